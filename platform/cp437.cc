@@ -1,0 +1,54 @@
+#include "platform/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr std::array<char32_t, 256> kCp437 = {
+#include "platform/cp437_table.inc"
+};
+
+// (code point, byte) pairs sorted by code point, for the way back.
+std::array<std::pair<char32_t, unsigned char>, 256> SortedReverseTable() {
+  std::array<std::pair<char32_t, unsigned char>, 256> pairs{};
+  for (int byte = 0; byte < 256; ++byte) {
+    pairs[byte] = {kCp437[byte], static_cast<unsigned char>(byte)};
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(unsigned char byte) { return kCp437[byte]; }
+
+int UnicodeToCp437(char32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<int>(codePoint);
+  static const auto reverse = SortedReverseTable();
+  auto it = std::lower_bound(reverse.begin(), reverse.end(), std::make_pair(codePoint, static_cast<unsigned char>(0)));
+  if (it == reverse.end() || it->first != codePoint) return -1;
+  return it->second;
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#ifndef PLATFORM_CP437_H_
+#define PLATFORM_CP437_H_
+
+#include <string>
+
+namespace platform {
+
+// The character that a CP437 byte shows on the PC screen; the control bytes 0x00 to 0x1F and
+// 0x7F give their glyphs too (0x01 is U+263A).
+char32_t Cp437ToUnicode(unsigned char byte);
+
+// The CP437 byte that shows the code point, or -1 when the code page has none. ASCII maps to
+// itself; the glyph forms of the control bytes map back to them.
+int UnicodeToCp437(char32_t codePoint);
+
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace platform
+
+#endif  // PLATFORM_CP437_H_
