@@ -23,7 +23,7 @@ enum class CreateMode {
 // system and the clock must outlive the table; destroying an open table closes it.
 class DbfTable {
  public:
-  DbfTable(platform::FileSystem& fileSystem, platform::Clock& clock);
+  DbfTable(platform::FileSystem& files, platform::Clock& today);
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;
   ~DbfTable();
@@ -49,6 +49,8 @@ class DbfTable {
   void ReadNext();
   // Reads the field descriptors of the header into `descriptors`.
   void LoadDescriptors();
+  // Size of the open file in bytes, the position kept; -1 when not open or on error.
+  std::int64_t FileSize();
 
   DbfStatus status = DbfStatus::kOk;
   bool isOpen = false;

@@ -39,7 +39,7 @@ struct MessageRecord {
   void Blank() { bytes.fill(' '); }  // every byte, the deletion flag included
   void BlankField(RecordField field);
   char* Field(RecordField field) { return bytes.data() + field.offset; }
-  std::string_view Field(RecordField field) const {
+  std::string_view Text(RecordField field) const {
     return std::string_view(bytes.data() + field.offset, static_cast<std::size_t>(field.width));
   }
   // TEXT as blanks and the block number's decimal digits, right-aligned (block 1: nine blanks, "1").

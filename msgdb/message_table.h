@@ -30,7 +30,7 @@ enum class [[nodiscard]] EndMemoResult : std::int8_t {
 // MessageTable::EndMemo finishes and closes it. Any failed write is remembered for EndMemo.
 class MemoStream {
  public:
-  explicit MemoStream(std::unique_ptr<platform::File> file) : file(std::move(file)) {}
+  explicit MemoStream(std::unique_ptr<platform::File> memoFile) : file(std::move(memoFile)) {}
   MemoStream(const MemoStream&) = delete;
   MemoStream& operator=(const MemoStream&) = delete;
 
@@ -52,7 +52,7 @@ class MemoStream {
 // `verbose` set, Open prints the creating and opening lines.
 class MessageTable {
  public:
-  MessageTable(platform::FileSystem& fileSystem, platform::Clock& clock, platform::Console& console);
+  MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
 
   // Creates MSG.DBF (and an empty MSG.DBT) when missing, then opens it. An existing file that is not
   // a message table of this layout, or is shorter than its records, is refused with kIoError and

@@ -11,7 +11,7 @@ constexpr char kEndOfText = '\x1A';
 
 }  // namespace
 
-DosTextReader::DosTextReader(std::unique_ptr<File> file) : file(std::move(file)) {}
+DosTextReader::DosTextReader(std::unique_ptr<File> openFile) : file(std::move(openFile)) {}
 
 bool DosTextReader::Refill() {
   if (atEnd) return false;

@@ -11,7 +11,7 @@ namespace platform {
 // the file does. The reader owns its file and reads it through a buffer of its own.
 class DosTextReader {
  public:
-  explicit DosTextReader(std::unique_ptr<File> file);
+  explicit DosTextReader(std::unique_ptr<File> openFile);
   DosTextReader(const DosTextReader&) = delete;
   DosTextReader& operator=(const DosTextReader&) = delete;
 

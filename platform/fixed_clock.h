@@ -8,7 +8,7 @@ namespace platform {
 // A clock whose today is whatever the test says.
 class FixedClock : public Clock {
  public:
-  explicit FixedClock(CalendarDate today) : today(today) {}
+  explicit FixedClock(CalendarDate startDate) : today(startDate) {}
   CalendarDate Today() override { return today; }
   void Set(CalendarDate date) { today = date; }
 

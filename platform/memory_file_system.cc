@@ -7,9 +7,9 @@ namespace platform {
 
 class MemoryFile : public File {
  public:
-  MemoryFile(MemoryFileSystem& fileSystem, std::string path, std::shared_ptr<MemoryFileSystem::Node> node,
-             bool isWritable)
-      : fileSystem(fileSystem), path(std::move(path)), node(std::move(node)), isWritable(isWritable) {
+  MemoryFile(MemoryFileSystem& owner, std::string filePath, std::shared_ptr<MemoryFileSystem::Node> fileNode,
+             bool writable)
+      : fileSystem(owner), path(std::move(filePath)), node(std::move(fileNode)), isWritable(writable) {
     ++this->node->openFiles;
   }
   ~MemoryFile() override {

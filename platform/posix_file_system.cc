@@ -14,7 +14,7 @@ namespace {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int descriptor) : descriptor(descriptor) {}
+  explicit PosixFile(int openDescriptor) : descriptor(openDescriptor) {}
   ~PosixFile() override {
     if (descriptor >= 0) ::close(descriptor);
   }

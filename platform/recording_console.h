@@ -11,7 +11,7 @@ namespace platform {
 // output is the program's own bytes.
 class RecordingConsole : public Console {
  public:
-  explicit RecordingConsole(bool isUtf8 = false) : isUtf8(isUtf8) {}
+  explicit RecordingConsole(bool utf8 = false) : isUtf8(utf8) {}
   bool IsUtf8() const override { return isUtf8; }
   void Write(std::string_view bytes) override { output.append(bytes); }
 

@@ -23,7 +23,7 @@ class DateSource {
   }
 
  private:
-  DateSource(const char* text, long length, long start) : text(text), length(length), start(start) {}
+  DateSource(const char* characters, long count, long first) : text(characters), length(count), start(first) {}
 
   const char* text;
   long length;

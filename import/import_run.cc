@@ -1,0 +1,71 @@
+#include "import/import_run.h"
+
+#include "import/import_texts.h"
+#include "import/message_importer.h"
+#include "platform/console_text.h"
+
+namespace import {
+
+ExitCode RunImport(const std::vector<std::string>& arguments, const std::string& programPath,
+                   platform::FileSystem& fileSystem, platform::Clock& clock, platform::Console& console) {
+  MessageImporter importer(fileSystem, clock, console);
+  platform::Print(console, import_texts::kTitle);
+  if (arguments.empty()) {
+    platform::Print(console, import_texts::kUsage);
+    platform::Print(console, import_texts::kUsageDelete);
+    return ExitCode::kUsage;
+  }
+
+  bool deleteAfter = false;
+  std::string exportName;
+  bool haveName = false;
+  for (const std::string& argument : arguments) {
+    if (!argument.empty() && argument[0] == '-') {
+      if (argument.size() > 1 && (argument[1] == 'd' || argument[1] == 'D')) deleteAfter = true;
+    } else if (!haveName) {
+      // Used as typed: on Linux another case is another file.
+      exportName = argument;
+      haveName = true;
+    }
+  }
+
+  switch (importer.Open(exportName, programPath)) {
+    case OpenResult::kOpened:
+      break;
+    case OpenResult::kTableNotOpened:
+      (void)importer.Close();  // nothing was stored; the export stays
+      return ExitCode::kStorageFailed;
+    case OpenResult::kExportNotOpened:
+    case OpenResult::kAlreadyOpen:
+      platform::Print(console, import_texts::kCannotOpen, {platform::FileName(exportName)});
+      return ExitCode::kExportNotOpened;
+  }
+
+  bool writeFailed = false;
+  for (;;) {
+    const ReadResult result = importer.ReadMessage();
+    if (result == ReadResult::kEndOfExport) break;
+    if (result == ReadResult::kWriteFailed) {
+      writeFailed = true;  // its line is printed; the records stored so far stay
+      break;
+    }
+  }
+  (void)importer.Close();  // TableClosed tells how the table fared
+  if (!importer.TableClosed() && !writeFailed) {
+    platform::Print(console, import_texts::kCannotWrite, {platform::FileName(importer.TablePath())});
+    writeFailed = true;
+  }
+  if (writeFailed) return ExitCode::kStorageFailed;
+
+  if (deleteAfter) {
+    if (importer.AllStored()) {
+      platform::Print(console, import_texts::kDeleting, {platform::FileName(exportName)});
+      (void)fileSystem.Remove(exportName);  // a failed deletion is not reported
+    } else {
+      platform::Print(console, import_texts::kNotDeleting, {platform::FileName(exportName)});
+    }
+  }
+  return ExitCode::kDone;
+}
+
+}  // namespace import

@@ -1,0 +1,24 @@
+#ifndef IMPORT_IMPORT_TEXTS_H_
+#define IMPORT_IMPORT_TEXTS_H_
+
+// Every line the import program prints, in CP437. Each %s is filled as its comment says.
+namespace import_texts {
+
+constexpr const char* kTitle = "LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n";
+constexpr const char* kUsage = "uso: LOADMSG [-d] <fichero texto>\n\n";
+constexpr const char* kUsageDelete = "     -d: Borra el fichero de texto despu\x82s de leerlo.\n";  // después
+constexpr const char* kReading = "Leyendo el fichero %s\n";           // the export's name
+constexpr const char* kCannotOpen = "Error abriendo el fichero %s\n";  // the export, or MSG.DBF
+constexpr const char* kCannotWrite = "Error grabando el fichero %s\n"; // MSG.DBF or MSG.DBT
+constexpr const char* kProgress = "%s: %s\n";                          // area, subject
+constexpr const char* kDeleting = "\nBorrando el fichero %s\n";        // the export's name
+constexpr const char* kNotDeleting = "\nNo se borra el fichero %s: hay mensajes sin guardar\n";
+
+// The error lines of rejected messages.
+constexpr const char* kBadArea = "Error leyendo el \xA0rea.\n";                         // área
+constexpr const char* kBadHeaderLine = "Error leyendo %s en mensaje del \xA0rea %s\n";  // field, area
+constexpr const char* kMemoNotBegun = "Error abriendo el fichero DBT.\n";
+
+}  // namespace import_texts
+
+#endif  // IMPORT_IMPORT_TEXTS_H_

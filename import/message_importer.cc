@@ -1,0 +1,269 @@
+#include "import/message_importer.h"
+
+#include <cstring>
+
+#include "import/import_texts.h"
+#include "platform/console_text.h"
+#include "platform/program_path.h"
+#include "settings/date_field_parser.h"
+#include "settings/date_source.h"
+
+namespace import {
+namespace {
+
+constexpr int kSeparatorLength = 81;  // 80 characters and the newline
+constexpr int kSeparatorLastLine = 79;
+constexpr int kSeparatorBlank = 78;
+constexpr int kAreaEnd = 77;
+constexpr unsigned char kLightLine = 0xC4;   // ─
+constexpr unsigned char kDoubleLine = 0xCD;  // ═
+constexpr int kLabelColon = 6;
+constexpr int kFieldStart = 8;
+constexpr int kFromAddressStart = 44;
+
+// Lines 1 to 6 of a message: the separator, any text, From, To, Subject, the line before the body.
+constexpr int kFromLine = 3;
+constexpr int kToLine = 4;
+constexpr int kSubjectLine = 5;
+constexpr int kBodyStartLine = 6;
+
+bool IsBlankText(const char* text, int length) {
+  for (int index = 0; index < length; ++index) {
+    const char c = text[index];
+    if (c != ' ' && (c < '\t' || c > '\r')) return false;
+  }
+  return true;
+}
+
+// A field without its trailing blanks; a field of blanks keeps one.
+std::string_view Trimmed(std::string_view field) {
+  const auto last = field.find_last_not_of(' ');
+  return last == std::string_view::npos ? field.substr(0, 1) : field.substr(0, last + 1);
+}
+
+}  // namespace
+
+MessageImporter::MessageImporter(platform::FileSystem& files, platform::Clock& clock, platform::Console& output)
+    : fileSystem(files), console(output), messageTable(files, clock, output) {
+  messageTable.verbose = true;
+}
+
+OpenResult MessageImporter::Open(const std::string& exportName, const std::string& programPath) {
+  if (exportOpen) return OpenResult::kAlreadyOpen;
+  auto file = fileSystem.Open(exportName, platform::OpenMode::kRead);
+  if (!file) return OpenResult::kExportNotOpened;
+  exportStream = std::make_unique<platform::DosTextReader>(std::move(file));
+  exportOpen = true;
+  platform::Print(console, import_texts::kReading, {platform::FileName(exportName)});
+  messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
+  if (messageTable.Open() != msgdb::DbfStatus::kOk) {
+    platform::Print(console, import_texts::kCannotOpen, {platform::FileName(messageTable.path)});
+    return OpenResult::kTableNotOpened;
+  }
+  return OpenResult::kOpened;
+}
+
+int MessageImporter::Close() {
+  if (!exportOpen) return 1;
+  (void)exportStream->Close();  // read only: nothing of the export can be lost
+  exportStream.reset();
+  exportOpen = false;
+  tableClosed = messageTable.Close() == msgdb::DbfStatus::kOk;
+  return 0;
+}
+
+bool MessageImporter::IsSeparator(const char* line, int length) {
+  if (length != kSeparatorLength) return false;
+  const auto first = static_cast<unsigned char>(line[0]);
+  if ((first != kLightLine && first != kDoubleLine) || static_cast<unsigned char>(line[kSeparatorLastLine]) != first) {
+    return false;
+  }
+  return line[kSeparatorBlank] == ' ';
+}
+
+bool MessageImporter::ReadLine(Line& line) {
+  line.length = static_cast<int>(exportStream->ReadPiece(line.text, sizeof line.text));
+  if (exportStream->ReadFailed()) somethingLeftOut = true;  // the rest of the export is unread
+  return line.length > 0;
+}
+
+int MessageImporter::TakeArea(const Line& line) {
+  if (!IsSeparator(line.text, line.length)) return 1;
+  int start = kAreaEnd + 1;
+  while (start > kAreaEnd + 1 - msgdb::kAreaField.width) {
+    const char c = line.text[start - 1];
+    if (c == ' ' || c == '\0' || c == '\n') break;
+    --start;
+  }
+  record.BlankField(msgdb::kAreaField);
+  std::memcpy(record.Field(msgdb::kAreaField), line.text + start, static_cast<std::size_t>(kAreaEnd + 1 - start));
+  return 0;
+}
+
+void MessageImporter::CopyField(const Line& line, int start, msgdb::RecordField field) {
+  record.BlankField(field);
+  char* out = record.Field(field);
+  for (int index = start, copied = 0; index < line.length && copied < field.width; ++index, ++copied) {
+    const char c = line.text[index];
+    if (c == '\0' || c == '\n') break;
+    // Three blanks in a row end a value; the editor pads its header columns with them.
+    if (c == ' ' && index + 2 < line.length && line.text[index + 1] == ' ' && line.text[index + 2] == ' ') break;
+    out[copied] = c;
+  }
+}
+
+int MessageImporter::TakeFrom(const Line& line) {
+  if (line.length <= kLabelColon || line.text[kLabelColon] != ':') return 1;
+  CopyField(line, kFieldStart, msgdb::kFromField);
+  CopyField(line, kFromAddressStart, msgdb::kFromAddressField);
+  return 0;
+}
+
+int MessageImporter::TakeTo(const Line& line) {
+  if (line.length <= kLabelColon || line.text[kLabelColon] != ':') return 1;
+  CopyField(line, kFieldStart, msgdb::kToField);
+  return 0;
+}
+
+int MessageImporter::TakeSubject(const Line& line) {
+  if (line.length <= kLabelColon || line.text[kLabelColon] != ':') return 1;
+  CopyField(line, kFieldStart, msgdb::kSubjectField);
+  return 0;
+}
+
+void MessageImporter::ShowProgress() {
+  platform::Print(console, import_texts::kProgress,
+                  {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
+                   platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
+}
+
+void MessageImporter::ShowError(ReadResult result) {
+  const std::string_view areaField = record.Text(msgdb::kAreaField);
+  const std::string_view area = areaField.substr(0, areaField.find(' '));
+  const char* field = nullptr;
+  switch (result) {
+    case ReadResult::kBadArea:
+      platform::Print(console, import_texts::kBadArea);
+      return;
+    case ReadResult::kMemoNotBegun:
+      platform::Print(console, import_texts::kMemoNotBegun);
+      return;
+    case ReadResult::kBadFrom:
+      field = "FROM";
+      break;
+    case ReadResult::kBadDate:
+      field = "FECHA";
+      break;
+    case ReadResult::kBadTo:
+      field = "TO";
+      break;
+    case ReadResult::kBadSubject:
+      field = "SUBJECT";
+      break;
+    default:
+      return;
+  }
+  platform::Print(console, import_texts::kBadHeaderLine, {platform::ProgramText(field), platform::MessageText(area)});
+}
+
+ReadResult MessageImporter::WriteFailed(const std::string& path) {
+  writeFailed = true;
+  platform::Print(console, import_texts::kCannotWrite, {platform::FileName(path)});
+  return ReadResult::kWriteFailed;
+}
+
+ReadResult MessageImporter::ReadMessage() {
+  if (!exportOpen) return ReadResult::kNotOpen;
+  Line line;
+  for (;;) {
+    if (hasPendingLine) {
+      line = pendingLine;
+      hasPendingLine = false;
+    } else if (!ReadLine(line)) {
+      return ReadResult::kEndOfExport;
+    }
+    if (IsSeparator(line.text, line.length)) break;
+    if (!IsBlankText(line.text, line.length)) somethingLeftOut = true;
+  }
+
+  // Nothing of the previous message may reach this one, its memo block least of all.
+  record.Blank();
+  int lineNumber = 1;
+  ReadResult result = TakeArea(line) == 0 ? ReadResult::kStored : ReadResult::kBadArea;
+  std::unique_ptr<msgdb::MemoStream> memo;
+  bool memoBegun = false;
+
+  auto beginMemo = [&]() {
+    std::uint32_t blockNumber = 0;
+    memoBegun = messageTable.BeginMemo(memo, blockNumber) == msgdb::BeginMemoResult::kOk;
+    if (memoBegun) {
+      record.SetMemoBlock(blockNumber);
+    } else {
+      result = ReadResult::kMemoNotBegun;
+    }
+    ShowProgress();
+  };
+
+  while (result == ReadResult::kStored) {
+    const bool haveLine = ReadLine(line);
+    const bool endsMessage = !haveLine || IsSeparator(line.text, line.length);
+    if (endsMessage) {
+      if (haveLine) {
+        pendingLine = line;
+        hasPendingLine = true;
+      }
+      // A message cut short keeps the error of the first header line it lacks; one that has its
+      // subject is stored with an empty body.
+      if (lineNumber < kFromLine) {
+        result = ReadResult::kBadFrom;
+      } else if (lineNumber < kToLine) {
+        result = ReadResult::kBadTo;
+      } else if (lineNumber < kSubjectLine) {
+        result = ReadResult::kBadSubject;
+      } else if (lineNumber < kBodyStartLine) {
+        beginMemo();
+      }
+      break;
+    }
+    ++lineNumber;
+    switch (lineNumber) {
+      case kFromLine:
+        if (TakeFrom(line) != 0) {
+          result = ReadResult::kBadFrom;
+        } else if (settings::DateFieldParser::Parse(settings::DateSource::FromLine(std::string_view(line.text, line.length)),
+                                                    settings, record) != settings::DateParseResult::kOk) {
+          result = ReadResult::kBadDate;
+        }
+        break;
+      case kToLine:
+        if (TakeTo(line) != 0) result = ReadResult::kBadTo;
+        break;
+      case kSubjectLine:
+        if (TakeSubject(line) != 0) result = ReadResult::kBadSubject;
+        break;
+      case kBodyStartLine:
+        beginMemo();
+        break;
+      default:
+        if (lineNumber > kBodyStartLine) {
+          // The memo holds the text up to a zero byte, without the newline, ended by CR LF.
+          const std::string_view text(line.text, std::strlen(line.text));
+          memo->WriteLine(text.substr(0, text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0)));
+        }
+        break;
+    }
+  }
+
+  if (memoBegun && messageTable.EndMemo(std::move(memo)) != msgdb::EndMemoResult::kOk) {
+    return WriteFailed(messageTable.MemoPath());
+  }
+  if (result != ReadResult::kStored) {
+    somethingLeftOut = true;
+    ShowError(result);
+    return result;
+  }
+  if (messageTable.Append(record) != msgdb::DbfStatus::kOk) return WriteFailed(messageTable.path);
+  return ReadResult::kStored;
+}
+
+}  // namespace import

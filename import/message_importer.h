@@ -1,0 +1,100 @@
+#ifndef IMPORT_MESSAGE_IMPORTER_H_
+#define IMPORT_MESSAGE_IMPORTER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "msgdb/message_record.h"
+#include "msgdb/message_table.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_text_reader.h"
+#include "platform/file_system.h"
+#include "settings/settings.h"
+
+namespace import {
+
+// Result of MessageImporter::Open.
+enum class [[nodiscard]] OpenResult : std::int8_t {
+  kOpened = 0,
+  kExportNotOpened = 1,
+  kAlreadyOpen = 2,
+  kTableNotOpened = 3,  // MSG.DBF cannot be opened or created, or is no message table; its line is printed
+};
+
+// Result of MessageImporter::ReadMessage. Results 1 to 6 reject one message and print its error
+// line; the import goes on with the next.
+enum class [[nodiscard]] ReadResult : std::int8_t {
+  kEndOfExport = -1,
+  kStored = 0,
+  kBadArea = 1,
+  kBadFrom = 2,
+  kNotOpen = 2,  // nothing read, nothing printed
+  kBadDate = 3,
+  kBadTo = 4,
+  kBadSubject = 5,
+  kMemoNotBegun = 6,
+  kWriteFailed = 7,  // a memo or record could not be written; its line is printed and reading must stop
+};
+
+// Reads an export of messages in the editor's header layout and appends each message to MSG.DBF
+// and MSG.DBT in the program's directory, printing its progress. The platform must outlive it.
+class MessageImporter {
+ public:
+  // A line as read from the export: at most this many characters, its newline included.
+  static constexpr int kLineCharacters = 89;
+
+  MessageImporter(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
+
+  // Opens the export as typed, and MSG.DBF beside the program (creating it when missing).
+  OpenResult Open(const std::string& exportName, const std::string& programPath);
+  // Reads the next message and stores it, or rejects it with its error line.
+  ReadResult ReadMessage();
+  // Closes the export and the table. 0 closed, 1 not open. TableClosed tells how the table fared.
+  int Close();
+
+  // The table was closed with everything durable.
+  bool TableClosed() const { return tableClosed; }
+  // Every message of the export was stored, no line outside them held text, and nothing failed:
+  // the export can go.
+  bool AllStored() const { return !somethingLeftOut && !writeFailed; }
+  const std::string& TablePath() const { return messageTable.path; }
+
+  static bool IsSeparator(const char* line, int length);
+
+ private:
+  struct Line {
+    char text[kLineCharacters + 1];
+    int length = 0;
+  };
+
+  bool ReadLine(Line& line);
+  int TakeArea(const Line& line);
+  int TakeFrom(const Line& line);
+  int TakeTo(const Line& line);
+  int TakeSubject(const Line& line);
+  void CopyField(const Line& line, int start, msgdb::RecordField field);
+  void ShowProgress();
+  void ShowError(ReadResult result);
+  ReadResult WriteFailed(const std::string& path);
+
+  platform::FileSystem& fileSystem;
+  platform::Console& console;
+  std::unique_ptr<platform::DosTextReader> exportStream;
+  msgdb::MessageTable messageTable;
+  bool exportOpen = false;
+  settings::Settings settings;
+  msgdb::MessageRecord record;
+
+  // The separator line that ended the last message, kept to open the next one.
+  Line pendingLine;
+  bool hasPendingLine = false;
+  bool somethingLeftOut = false;
+  bool writeFailed = false;
+  bool tableClosed = false;
+};
+
+}  // namespace import
+
+#endif  // IMPORT_MESSAGE_IMPORTER_H_

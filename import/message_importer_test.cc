@@ -1,0 +1,436 @@
+#include "import/message_importer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/import_run.h"
+#include "platform/fixed_clock.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_console.h"
+
+namespace import {
+namespace {
+
+constexpr const char* kProgram = "/mail/loadmsg";
+constexpr const char* kTable = "/mail/MSG.DBF";
+constexpr const char* kMemo = "/mail/MSG.DBT";
+constexpr const char* kExport = "/in/export.txt";
+
+// A separator line of 80 characters: line characters, a blank, the area ending at 77, a blank, one
+// line character.
+std::string Separator(const std::string& area, char line = '\xCD') {
+  std::string text(80, line);
+  text[78] = ' ';
+  const std::size_t start = 78 - area.size();
+  text.replace(start, area.size(), area);
+  if (start > 0) text[start - 1] = ' ';
+  return text + "\r\n";
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
+}
+
+// A From line: the label, ':' at 6, the name from 8, the address from 44, the date from 64.
+std::string FromLine(const std::string& name, const std::string& address, const std::string& date) {
+  return Padded(Padded("  From: " + name, 44) + address, 64) + date + "\r\n";
+}
+
+struct Message {
+  std::string area = "NOTICIA";
+  std::string from = "Juan Perez";
+  std::string address = "NODO-ABCD";
+  std::string date = "05 Ene 94";
+  std::string to = "Maria Lopez";
+  std::string subject = "Hola a todos";
+  std::vector<std::string> body = {"Primera linea", "Segunda linea"};
+};
+
+std::string Export(const Message& message) {
+  std::string text = Separator(message.area) + "   Msg  : 12 of 34\r\n" +
+                     FromLine(message.from, message.address, message.date) + "  To  : " + message.to + "\r\n" +
+                     "  Subj: " + message.subject + "\r\n" + Separator("", '\xC4').substr(0, 10) + "\r\n";
+  for (const auto& line : message.body) text += line + "\r\n";
+  return text;
+}
+
+// One record of MSG.DBF as stored, its fields by name.
+struct Stored {
+  std::string area, from, address, date, to, subject, text;
+};
+
+class MessageImporterTest : public ::testing::Test {
+ protected:
+  ExitCode Run(const std::string& exportText, std::vector<std::string> arguments = {kExport}) {
+    files.SetContents(kExport, exportText);
+    return RunImport(arguments, kProgram, files, clock, console);
+  }
+
+  std::vector<Stored> Records() const {
+    const std::string table = files.Contents(kTable);
+    std::vector<Stored> records;
+    const std::size_t count = static_cast<unsigned char>(table[4]) | static_cast<unsigned char>(table[5]) << 8;
+    for (std::size_t index = 0; index < count; ++index) {
+      const std::string record = table.substr(258 + 209 * index, 209);
+      EXPECT_EQ(' ', record[0]);
+      records.push_back({record.substr(1, 30), record.substr(31, 35), record.substr(66, 15), record.substr(81, 8),
+                         record.substr(89, 35), record.substr(124, 75), record.substr(199, 10)});
+    }
+    return records;
+  }
+
+  // The memo that starts at the block, without its end bytes.
+  std::string MemoAt(const std::string& textField) const {
+    const std::string memo = files.Contents(kMemo);
+    const std::size_t start = 512 * std::stoul(textField);
+    return memo.substr(start, memo.find("\x1A\x1A", start) - start);
+  }
+
+  static std::string Field(const std::string& text, std::size_t width) { return Padded(text, width); }
+
+  // The lines every run prints before its messages, for a table it creates.
+  static std::string Opening() {
+    return std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
+           "Leyendo el fichero /in/export.txt\n" + "Creando el fichero /mail/MSG.DBF\n" +
+           "Escribiendo el fichero /mail/MSG.DBF\n\n";
+  }
+
+  platform::MemoryFileSystem files;
+  platform::FixedClock clock{{2024, 3, 5}};
+  platform::RecordingConsole console;
+};
+
+TEST_F(MessageImporterTest, StoresEachMessageWithItsHeaderAndBody) {
+  Message second;
+  second.area = "PROGRAMACION";
+  second.subject = "Dos  blancos   y tres";
+  second.body = {};
+  ASSERT_EQ(ExitCode::kDone, Run("text before the first separator\r\n" + Export(Message()) + Export(second)));
+  EXPECT_EQ(Opening() + "NOTICIA: Hola a todos\nPROGRAMACION: Dos  blancos\n", console.Output());
+
+  const auto records = Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ(Field("NOTICIA", 30), records[0].area);
+  EXPECT_EQ(Field("Juan Perez", 35), records[0].from);
+  EXPECT_EQ(Field("NODO-ABCD", 15), records[0].address);
+  EXPECT_EQ("19940105", records[0].date);
+  EXPECT_EQ(Field("Maria Lopez", 35), records[0].to);
+  EXPECT_EQ(Field("Hola a todos", 75), records[0].subject);
+  EXPECT_EQ("         1", records[0].text);
+  EXPECT_EQ("Primera linea\r\nSegunda linea\r\n", MemoAt(records[0].text));
+  EXPECT_EQ(Field("Dos  blancos", 75), records[1].subject);  // three blanks end a value
+  EXPECT_EQ("         2", records[1].text);
+  EXPECT_EQ("", MemoAt(records[1].text));
+}
+
+TEST_F(MessageImporterTest, TellsSeparatorLinesFromLookAlikes) {
+  std::string mixed = Separator("X");
+  mixed[79] = '\xC4';  // one of each line character
+  std::string noBlank = Separator("X");
+  noBlank[78] = 'x';
+  const std::string shortLine = Separator("X").substr(1);
+  const std::string longLine = "\xCD" + Separator("X");
+  for (const std::string& line : {mixed, noBlank, shortLine, longLine}) {
+    SCOPED_TRACE(line);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    Message message;
+    message.body = {"body", line.substr(0, line.size() - 2), "more"};
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(Export(message)));
+    const auto records = Records();
+    ASSERT_EQ(1u, records.size());  // the look-alike is a body line like any other
+    const std::string memo = MemoAt(records[0].text);
+    EXPECT_NE(std::string::npos, memo.find("more\r\n"));
+  }
+  EXPECT_TRUE(MessageImporter::IsSeparator(Separator("X", '\xC4').c_str(), 81));
+}
+
+TEST_F(MessageImporterTest, TakesTheAreaFromTheEndOfTheSeparator) {
+  const struct {
+    std::string area;
+    std::string expected;
+    std::string progress;
+  } cases[] = {
+      {"NOTICIA", "NOTICIA", "NOTICIA"},
+      {std::string(40, 'A') + "LAST30", std::string(24, 'A') + "LAST30", std::string(24, 'A') + "LAST30"},
+      {"", "", " "},  // a blank at 77: a blank area, and one blank before the colon
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.area);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    Message message;
+    message.area = c.area;
+    ASSERT_EQ(ExitCode::kDone, Run(Export(message)));
+    ASSERT_EQ(1u, Records().size());
+    EXPECT_EQ(Field(c.expected, 30), Records()[0].area);
+    EXPECT_NE(std::string::npos, console.Output().find("\n" + c.progress + ": Hola a todos\n"));
+  }
+}
+
+TEST_F(MessageImporterTest, HeaderFieldsStopAtThreeBlanksOrTheLineEnd) {
+  Message message;
+  message.from = std::string(36, 'n');  // runs into column 43: cut at 35; 44 on is the address
+  message.subject = std::string(80, 's');
+  std::string text = Export(message);
+  ASSERT_EQ(ExitCode::kDone, Run(text));
+  auto records = Records();
+  EXPECT_EQ(std::string(35, 'n'), records[0].from);
+  EXPECT_EQ(Field("NODO-ABCD", 15), records[0].address);
+  EXPECT_EQ(std::string(75, 's'), records[0].subject);
+
+  // A From line that ends before 44 has no address; its date cannot be read either.
+  files.Remove(kTable);
+  files.Remove(kMemo);
+  const std::string shortFrom = Separator("A") + "x\r\n" + "  From: Ana\r\n" + "  To  : B\r\n" + "  Subj: C\r\n";
+  console.Clear();
+  ASSERT_EQ(ExitCode::kDone, Run(shortFrom));
+  EXPECT_EQ(Opening() + "Error leyendo FECHA en mensaje del \xA0rea A\n", console.Output());
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(MessageImporterTest, RejectsMessagesWithBrokenHeadersAndGoesOn) {
+  auto broken = [](int line) {
+    Message message;
+    std::string text = Export(message);
+    // Lines 3 to 5 hold their colon at 6; take away the one of the given line.
+    std::size_t start = 0;
+    for (int index = 1; index < line; ++index) start = text.find('\n', start) + 1;
+    text[start + 6] = ' ';
+    return text;
+  };
+  Message badDate;
+  badDate.date = "45 Ene 94";
+  const struct {
+    const char* name;
+    std::string message;
+    std::string errorLine;
+  } cases[] = {
+      {"From", broken(3), "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n"},
+      {"To", broken(4), "Error leyendo TO en mensaje del \xA0rea NOTICIA\n"},
+      {"Subject", broken(5), "Error leyendo SUBJECT en mensaje del \xA0rea NOTICIA\n"},
+      {"date", Export(badDate), "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    Message good;
+    good.subject = "Bien";
+    ASSERT_EQ(ExitCode::kDone, Run(c.message + Export(good), {"-d", kExport}));
+    EXPECT_EQ(Opening() + c.errorLine + "NOTICIA: Bien\n" +
+                  "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n",
+              console.Output());
+    const auto records = Records();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(Field("Bien", 75), records[0].subject);
+    EXPECT_EQ("         1", records[0].text);  // the rejected message began no memo
+    EXPECT_TRUE(files.Exists(kExport));
+  }
+}
+
+TEST_F(MessageImporterTest, ShortMessagesKeepNothingOfThePreviousOne) {
+  const std::string full = Export(Message());
+  const std::string header = full.substr(0, full.find("Primera"));
+  auto firstLines = [&header](int count) {
+    std::size_t end = 0;
+    for (int index = 0; index < count; ++index) end = header.find('\n', end) + 1;
+    return header.substr(0, end);
+  };
+  const struct {
+    const char* name;
+    std::string cut;
+    std::string output;  // what the cut message prints
+    bool stored;
+  } cases[] = {
+      {"separator alone", firstLines(1), "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n", false},
+      {"ends before To", firstLines(3), "Error leyendo TO en mensaje del \xA0rea NOTICIA\n", false},
+      {"ends before Subject", firstLines(4), "Error leyendo SUBJECT en mensaje del \xA0rea NOTICIA\n", false},
+      {"ends after Subject", firstLines(5), "NOTICIA: Hola a todos\n", true},
+  };
+  for (bool atEnd : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (atEnd ? " at the end" : " before another"));
+      files.Remove(kTable);
+      files.Remove(kMemo);
+      console.Clear();
+      Message other;
+      other.area = "OTRA";
+      other.subject = "Otra";
+      ASSERT_EQ(ExitCode::kDone, Run(atEnd ? full + c.cut : c.cut + Export(other)));
+      const std::string otherLine = atEnd ? "NOTICIA: Hola a todos\n" : "OTRA: Otra\n";
+      EXPECT_EQ(Opening() + (atEnd ? otherLine + c.output : c.output + otherLine), console.Output());
+      const auto records = Records();
+      ASSERT_EQ(c.stored ? 2u : 1u, records.size());
+      if (c.stored) {
+        const Stored& cut = records[atEnd ? 1 : 0];
+        EXPECT_EQ("", MemoAt(cut.text));  // its own empty memo, not the other's
+        EXPECT_NE(records[atEnd ? 0 : 1].text, cut.text);
+        EXPECT_EQ(Field("Hola a todos", 75), cut.subject);
+      }
+    }
+  }
+}
+
+TEST_F(MessageImporterTest, LongBodyLinesArePiecesOfEightyNine) {
+  Message message;
+  message.body = {std::string(100, 'a'), std::string(89, 'b'), "c"};
+  std::string text = Export(message);
+  text.pop_back();  // the last line without its line end
+  text.pop_back();
+  ASSERT_EQ(ExitCode::kDone, Run(text));
+  EXPECT_EQ(std::string(89, 'a') + "\r\n" + std::string(11, 'a') + "\r\n" + std::string(89, 'b') + "\r\n\r\nc\r\n",
+            MemoAt(Records()[0].text));
+}
+
+TEST_F(MessageImporterTest, ReadsExportsWithBareLineFeeds) {
+  std::string text = Export(Message()) + Export(Message());
+  std::string bare;
+  for (char c : text) {
+    if (c != '\r') bare += c;
+  }
+  ASSERT_EQ(ExitCode::kDone, Run(bare));
+  const auto records = Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ("Primera linea\r\nSegunda linea\r\n", MemoAt(records[1].text));
+}
+
+TEST_F(MessageImporterTest, MemoThatCannotBeBegunRejectsItsMessage) {
+  files.FailOpen(kMemo);
+  ASSERT_EQ(ExitCode::kDone, Run(Export(Message()), {kExport, "-D"}));
+  EXPECT_EQ(Opening() + "NOTICIA: Hola a todos\nError abriendo el fichero DBT.\n" +
+                "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n",
+            console.Output());
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(MessageImporterTest, DeletesTheExportOnlyWhenEverythingWasStored) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool deleted;
+  } cases[] = {
+      {"all stored", Export(Message()) + Export(Message()), true},
+      {"empty", "", true},
+      {"blank lines only", "  \r\n\r\n\t\r\n", true},
+      {"stray text", "Listado de mensajes\r\n" + Export(Message()), false},
+      {"no separator the import knows", "== NOTICIA ==\r\nFrom: x\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(c.text, {"-dx", kExport, "ignored.txt"}));
+    EXPECT_EQ(!c.deleted, files.Exists(kExport));
+    const std::string last = c.deleted ? "\nBorrando el fichero /in/export.txt\n"
+                                       : "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n";
+    EXPECT_EQ(last, console.Output().substr(console.Output().size() - last.size()));
+  }
+}
+
+TEST_F(MessageImporterTest, CommandLineErrors) {
+  EXPECT_EQ(ExitCode::kUsage, RunImport({}, kProgram, files, clock, console));
+  EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
+                "uso: LOADMSG [-d] <fichero texto>\n\n" + "     -d: Borra el fichero de texto despu\x82s de leerlo.\n",
+            console.Output());
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/in/missing.txt"}, std::vector<std::string>{"-d"}}) {
+    console.Clear();
+    EXPECT_EQ(ExitCode::kExportNotOpened, RunImport(arguments, kProgram, files, clock, console));
+    const std::string name = arguments[0][0] == '-' ? "" : arguments[0];
+    EXPECT_EQ("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\nError abriendo el fichero " + name + "\n",
+              console.Output());
+  }
+  // Names are used as typed: a lower-case name is not another file's.
+  files.SetContents("/in/EXPORT.TXT", Export(Message()));
+  console.Clear();
+  EXPECT_EQ(ExitCode::kExportNotOpened, RunImport({"/in/export.TXT", "-d"}, kProgram, files, clock, console));
+  EXPECT_TRUE(files.Exists("/in/EXPORT.TXT"));
+  EXPECT_FALSE(files.Exists(kTable));
+}
+
+TEST_F(MessageImporterTest, TableThatCannotBeOpenedStopsBeforeAnyMessage) {
+  files.SetContents(kTable, "not a dBase table at all, but something else entirely");
+  ASSERT_EQ(ExitCode::kStorageFailed, Run(Export(Message()), {"-d", kExport}));
+  EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
+                "Leyendo el fichero /in/export.txt\n" + "Escribiendo el fichero /mail/MSG.DBF\n\n" +
+                "Error abriendo el fichero /mail/MSG.DBF\n",
+            console.Output());
+  EXPECT_EQ("not a dBase table at all, but something else entirely", files.Contents(kTable));
+  EXPECT_FALSE(files.Exists(kMemo));
+  EXPECT_TRUE(files.Exists(kExport));
+}
+
+TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
+  const struct {
+    const char* name;
+    const char* failing;
+    long budget;
+    std::string line;
+  } cases[] = {
+      // The table takes its header, one record and nothing more.
+      {"record", kTable, 258 + 209, "Error grabando el fichero /mail/MSG.DBF\n"},
+      // The memo file takes its header block, the first memo and a little of the second.
+      {"memo", kMemo, 1024 + 10, "Error grabando el fichero /mail/MSG.DBT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem disk;
+    disk.FailWritesAfter(c.failing, c.budget);
+    disk.SetContents(kExport, Export(Message()) + Export(Message()) + Export(Message()));
+    console.Clear();
+    ASSERT_EQ(ExitCode::kStorageFailed, RunImport({"-d", kExport}, kProgram, disk, clock, console));
+    const std::string& output = console.Output();
+    EXPECT_EQ(c.line, output.substr(output.size() - c.line.size()));
+    EXPECT_TRUE(disk.Exists(kExport));
+    if (std::string(c.failing) == kMemo) {
+      // Closed with the first record counted, which points at the memo that was written whole.
+      const std::string table = disk.Contents(kTable);
+      EXPECT_EQ('\x01', table[4]);
+      EXPECT_EQ('\x1A', table.back());
+    }
+  }
+}
+
+TEST_F(MessageImporterTest, ReadMessageBeforeOpenReadsNothing) {
+  MessageImporter importer(files, clock, console);
+  EXPECT_EQ(ReadResult::kNotOpen, importer.ReadMessage());
+  EXPECT_EQ(1, importer.Close());
+  EXPECT_EQ("", console.Output());
+}
+
+// Random exports, made of pieces that look like the real thing: the import never crashes and
+// never leaves a table that its own check refuses.
+TEST_F(MessageImporterTest, SurvivesRandomExports) {
+  const std::string pieces[] = {Separator("NOTICIA"), Separator("", '\xC4'), FromLine("a", "b", "05 Ene 94"),
+                                "  To  : x\r\n", "  Subj: y\r\n", std::string(120, 'z') + "\r\n", "\r\n",
+                                std::string("\0\x1A\r", 3), "\n", ":::::::::\r\n"};
+  std::uint32_t seed = 99;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int count = static_cast<int>(next() % 40);
+    for (int index = 0; index < count; ++index) {
+      if (next() % 5 == 0) {
+        text += static_cast<char>(next() >> 24);
+      } else {
+        text += pieces[(next() >> 16) % (sizeof pieces / sizeof pieces[0])];
+      }
+    }
+    platform::MemoryFileSystem disk;
+    disk.SetContents(kExport, text);
+    platform::RecordingConsole quiet;
+    ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
+    ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));  // reopens what it wrote
+  }
+}
+
+}  // namespace
+}  // namespace import
