@@ -1,0 +1,9 @@
+# The settings file: reading and writing profile files, and loading SNAPMSG.INI.
+target_sources(settings PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/profile_line.cc
+  ${CMAKE_CURRENT_LIST_DIR}/profile_reader.cc
+)
+
+target_sources(settings_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/profile_reader_test.cc
+)
