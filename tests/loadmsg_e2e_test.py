@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""End-to-end checks of the loadmsg binary on the real disk: where it keeps its files, what it
+prints for the user's locale, how two runs at once share the archive, and its exit codes."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+LOADMSG = None
+
+
+def separator(area, line=b"\xcd"):
+    text = bytearray(line * 80)
+    text[78] = ord(" ")
+    start = 78 - len(area)
+    text[start:78] = area
+    text[start - 1] = ord(" ")
+    return bytes(text) + b"\r\n"
+
+
+def message(area=b"NOTICIA", subject=b"Hola", body=(b"Linea uno", b"Linea dos")):
+    sender = b" De   : Juan".ljust(44) + b"2:341/14"
+    text = separator(area) + b" " * 10 + b"\r\n"
+    text += sender.ljust(64) + b"05 Ene 94\r\n"
+    text += b" Para : Todos\r\n" + b" Tema : " + subject + b"\r\n" + b"\xc4" * 20 + b"\r\n"
+    for line in body:
+        text += line + b"\r\n"
+    return text
+
+
+def record_count(directory):
+    with open(os.path.join(directory, "MSG.DBF"), "rb") as table:
+        return struct.unpack("<I", table.read(8)[4:8])[0]
+
+
+class LoadmsgTest(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.dir = self.temp.name
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def write_export(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def run_loadmsg(self, *args, env=None, program=None):
+        environment = {"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"}
+        environment.update(env or {})
+        return subprocess.run([program or LOADMSG, *args], env=environment, capture_output=True, timeout=120)
+
+    def test_data_directory_comes_from_the_environment_or_the_program_link(self):
+        data = os.path.join(self.dir, "data")
+        os.mkdir(data)
+        export = self.write_export("export.txt", message())
+        result = self.run_loadmsg(export, env={"SNAPMSG_DIR": data})
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertEqual(1, record_count(data))
+        self.assertTrue(os.path.exists(os.path.join(data, "MSG.DBT")))
+
+        linked = os.path.join(self.dir, "linked")
+        os.mkdir(linked)
+        os.symlink(os.path.abspath(LOADMSG), os.path.join(linked, "loadmsg"))
+        result = self.run_loadmsg(export, program=os.path.join(linked, "loadmsg"))
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertEqual(1, record_count(linked))  # the link's directory, not the binary's
+        self.assertIn(b"Creando el fichero " + linked.encode() + b"/MSG.DBF\n", result.stdout)
+
+    def test_output_follows_the_locale_and_never_passes_control_bytes(self):
+        export = self.write_export("export.txt", message(subject=b"Reuni\xa2n \x1b[2J"))
+        plain = self.run_loadmsg(export, env={"SNAPMSG_DIR": self.dir})
+        self.assertIn(b"NOTICIA: Reuni\xa2n ?[2J\n", plain.stdout)
+        utf8 = self.run_loadmsg(export, env={"SNAPMSG_DIR": self.dir, "LC_ALL": "C.UTF-8"})
+        self.assertIn("NOTICIA: Reunión ←[2J\n".encode("utf-8"), utf8.stdout)
+        self.assertNotIn(b"\x1b", plain.stdout + utf8.stdout)
+        with open(os.path.join(self.dir, "MSG.DBF"), "rb") as table:
+            self.assertIn(b"Reuni\xa2n \x1b[2J", table.read())  # the file keeps the message's bytes
+
+    def test_two_runs_at_once_both_land_whole(self):
+        count = 20000
+        exports = [self.write_export(f"export{n}.txt", message(area=b"AREA%d" % n) * count) for n in (1, 2)]
+        runs = [subprocess.Popen([LOADMSG, path], env={"SNAPMSG_DIR": self.dir, "LC_ALL": "C"},
+                                 stdout=subprocess.DEVNULL) for path in exports]
+        self.assertEqual([0, 0], [run.wait(timeout=120) for run in runs])
+        self.assertEqual(2 * count, record_count(self.dir))
+        size = os.path.getsize(os.path.join(self.dir, "MSG.DBF"))
+        self.assertGreaterEqual(size, 258 + 209 * 2 * count + 1)
+        with open(os.path.join(self.dir, "MSG.DBF"), "rb") as table:
+            table.seek(258)
+            areas = set()
+            for _ in range(2 * count):
+                record = table.read(209)
+                self.assertEqual(b" ", record[:1])
+                areas.add(record[1:31].rstrip())
+        self.assertEqual({b"AREA1", b"AREA2"}, areas)
+
+    def test_exit_codes_and_deletion(self):
+        self.assertEqual(1, self.run_loadmsg().returncode)
+        self.assertEqual(2, self.run_loadmsg(os.path.join(self.dir, "missing.txt")).returncode)
+
+        export = self.write_export("export.txt", message())
+        result = self.run_loadmsg("-d", export, env={"SNAPMSG_DIR": self.dir})
+        self.assertEqual(0, result.returncode)
+        self.assertFalse(os.path.exists(export))
+
+        foreign = os.path.join(self.dir, "foreign")
+        os.mkdir(foreign)
+        with open(os.path.join(foreign, "MSG.DBF"), "wb") as table:
+            table.write(b"\x03" + b"\0" * 40)
+        export = self.write_export("export.txt", message())
+        result = self.run_loadmsg("-d", export, env={"SNAPMSG_DIR": foreign})
+        self.assertEqual(3, result.returncode)
+        self.assertIn(b"Error abriendo el fichero " + foreign.encode() + b"/MSG.DBF\n", result.stdout)
+        self.assertTrue(os.path.exists(export))
+
+
+if __name__ == "__main__":
+    LOADMSG = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
