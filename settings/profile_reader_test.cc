@@ -170,7 +170,7 @@ TEST_F(ProfileReaderTest, IntegerTakesSignAndDigitsAndKeepsTheLow16Bits) {
       {"Comienzo=65606", 70},  // 0x10046
       {"Comienzo=-65606", -70},
       {"Comienzo=32768", -32768},
-      {"Comienzo=4294967366", 70},  // 2^32 + 70: the sum wraps in 32 bits
+      {"Comienzo=4294967366", 70},  // 2^32 + 70: a long run of digits wraps harmlessly
       {"Comienzo=0x1F", 0},
       {"Comienzo= 70 ;comentario", 70},
       {"Comienzo=\t\x0B\x0C 12", 12},

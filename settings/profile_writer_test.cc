@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -151,6 +153,11 @@ TEST_F(ProfileWriterTest, MissingFileThatCannotBeWrittenIsNotLeftHalfMade) {
   fullDisk.FailWritesAfter(kPath, 5);
   EXPECT_EQ(ProfileWriteResult::kNotRewritten, ProfileWriteString(fullDisk, "snapmsg", "Marco", "31", kPath));
   EXPECT_FALSE(fullDisk.Exists(kPath));
+
+  platform::MemoryFileSystem failingClose;
+  failingClose.FailClose(kPath);
+  EXPECT_EQ(ProfileWriteResult::kNotRewritten, ProfileWriteString(failingClose, "snapmsg", "Marco", "31", kPath));
+  EXPECT_FALSE(failingClose.Exists(kPath));
 }
 
 TEST_F(ProfileWriterTest, EveryFailingStepLeavesTheFileAsItWas) {
@@ -335,6 +342,16 @@ TEST_F(ProfileWriterOnDiskTest, RewritesARealFileAndRefusesOverAnExistingBackup)
   EXPECT_EQ("[snapmsg]\r\nMarco=31 ;rojo\r\nSombra=7\r\n", Read(path));
   EXPECT_EQ("earlier", Read(PathOf("SNAPMSG.I$$")));
   EXPECT_FALSE(disk.Exists(PathOf("SNAPMSG.IN$")));
+}
+
+TEST_F(ProfileWriterOnDiskTest, FileThatCannotBeReadIsNeverTakenForMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  const std::string path = PathOf("SNAPMSG.INI");
+  Write(path, "[snapmsg]\r\nMarco=79\r\n");
+  ASSERT_EQ(0, chmod(path.c_str(), 0200));  // writable, not readable
+  EXPECT_EQ(ProfileWriteResult::kNotRewritten, ProfileWriteString(disk, "snapmsg", "Marco", "31", path));
+  ASSERT_EQ(0, chmod(path.c_str(), 0600));
+  EXPECT_EQ("[snapmsg]\r\nMarco=79\r\n", Read(path));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(SettingsLoadTest, DateColumnKeepsTheLow8Bits) {
   const struct {
     const char* value;
     int expected;
-  } cases[] = {{"70", 70}, {"300", 44}, {"200", -56}, {"-1", -1}, {"abc", 0}, {"", 0}};
+  } cases[] = {{"70", 70}, {"127", 127}, {"128", -128}, {"300", 44}, {"200", -56}, {"-1", -1}, {"abc", 0}, {"", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     LoadFromIni(std::string("[Fecha]\r\nComienzo=") + c.value + "\r\n");
