@@ -60,6 +60,8 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
     platform::Print(console, import_texts::kCannotOpen, {platform::FileName(messageTable.path)});
     return OpenResult::kTableNotOpened;
   }
+  std::string settingsPath = programPath;
+  (void)settings.Load(fileSystem, settingsPath);  // always 0: what the file lacks keeps its default
   return OpenResult::kOpened;
 }
 

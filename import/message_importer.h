@@ -47,7 +47,8 @@ class MessageImporter {
 
   MessageImporter(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
 
-  // Opens the export as typed, and MSG.DBF beside the program (creating it when missing).
+  // Opens the export as typed, and MSG.DBF beside the program (creating it when missing), and
+  // loads SNAPMSG.INI from there.
   OpenResult Open(const std::string& exportName, const std::string& programPath);
   // Reads the next message and stores it, or rejects it with its error line.
   ReadResult ReadMessage();

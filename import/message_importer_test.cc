@@ -399,6 +399,18 @@ TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
   }
 }
 
+TEST_F(MessageImporterTest, DatesFollowTheSettingsFileBesideTheProgram) {
+  files.SetContents("/mail/SNAPMSG.INI",
+                    "[Fecha]\r\nSeparador=/\r\nComienzo=66\r\nFormato=mda\r\nMes1=Enero ; enero\r\n");
+  Message message;
+  message.date = "  Enero/05/1994";  // from 66, after two more blanks
+  ASSERT_EQ(ExitCode::kDone, Run(Export(message) + Export(Message())));
+  const auto records = Records();
+  ASSERT_EQ(1u, records.size());  // the default layout no longer reads
+  EXPECT_EQ("19940105", records[0].date);
+  EXPECT_NE(std::string::npos, console.Output().find("Error leyendo FECHA"));
+}
+
 TEST_F(MessageImporterTest, ReadMessageBeforeOpenReadsNothing) {
   MessageImporter importer(files, clock, console);
   EXPECT_EQ(ReadResult::kNotOpen, importer.ReadMessage());
