@@ -232,8 +232,9 @@ ReadResult MessageImporter::ReadMessage() {
       case kFromLine:
         if (TakeFrom(line) != 0) {
           result = ReadResult::kBadFrom;
-        } else if (settings::DateFieldParser::Parse(settings::DateSource::FromLine(std::string_view(line.text, line.length)),
-                                                    settings, record) != settings::DateParseResult::kOk) {
+        } else if (settings::DateFieldParser::Parse(
+                       settings::DateSource::FromLine(std::string_view(line.text, line.length)), settings, record) !=
+                   settings::DateParseResult::kOk) {
           result = ReadResult::kBadDate;
         }
         break;

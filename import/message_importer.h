@@ -16,26 +16,18 @@
 namespace import {
 
 // Result of MessageImporter::Open.
-enum class [[nodiscard]] OpenResult : std::int8_t {
-  kOpened = 0,
-  kExportNotOpened = 1,
-  kAlreadyOpen = 2,
-  kTableNotOpened = 3,  // MSG.DBF cannot be opened or created, or is no message table; its line is printed
+enum class [[nodiscard]] OpenResult : std::int8_t{
+    kOpened = 0, kExportNotOpened = 1, kAlreadyOpen = 2,
+    kTableNotOpened = 3,  // MSG.DBF cannot be opened or created, or is no message table; its line is printed
 };
 
 // Result of MessageImporter::ReadMessage. Results 1 to 6 reject one message and print its error
 // line; the import goes on with the next.
-enum class [[nodiscard]] ReadResult : std::int8_t {
-  kEndOfExport = -1,
-  kStored = 0,
-  kBadArea = 1,
-  kBadFrom = 2,
-  kNotOpen = 2,  // nothing read, nothing printed
-  kBadDate = 3,
-  kBadTo = 4,
-  kBadSubject = 5,
-  kMemoNotBegun = 6,
-  kWriteFailed = 7,  // a memo or record could not be written; its line is printed and reading must stop
+enum class [[nodiscard]] ReadResult : std::int8_t{
+    kEndOfExport = -1, kStored = 0, kBadArea = 1,    kBadFrom = 2,
+    kNotOpen = 2,  // nothing read, nothing printed
+    kBadDate = 3,      kBadTo = 4,  kBadSubject = 5, kMemoNotBegun = 6,
+    kWriteFailed = 7,  // a memo or record could not be written; its line is printed and reading must stop
 };
 
 // Reads an export of messages in the editor's header layout and appends each message to MSG.DBF

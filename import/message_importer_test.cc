@@ -421,9 +421,16 @@ TEST_F(MessageImporterTest, ReadMessageBeforeOpenReadsNothing) {
 // Random exports, made of pieces that look like the real thing: the import never crashes and
 // never leaves a table that its own check refuses.
 TEST_F(MessageImporterTest, SurvivesRandomExports) {
-  const std::string pieces[] = {Separator("NOTICIA"), Separator("", '\xC4'), FromLine("a", "b", "05 Ene 94"),
-                                "  To  : x\r\n", "  Subj: y\r\n", std::string(120, 'z') + "\r\n", "\r\n",
-                                std::string("\0\x1A\r", 3), "\n", ":::::::::\r\n"};
+  const std::string pieces[] = {Separator("NOTICIA"),
+                                Separator("", '\xC4'),
+                                FromLine("a", "b", "05 Ene 94"),
+                                "  To  : x\r\n",
+                                "  Subj: y\r\n",
+                                std::string(120, 'z') + "\r\n",
+                                "\r\n",
+                                std::string("\0\x1A\r", 3),
+                                "\n",
+                                ":::::::::\r\n"};
   std::uint32_t seed = 99;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (int round = 0; round < 300; ++round) {

@@ -7,11 +7,11 @@ namespace msgdb {
 
 // Outcome of the last DbfTable operation, kept in DbfTable::status. MessageTable::Open, Append and
 // Close return it. In the status byte the two failures are 254 and 255.
-enum class [[nodiscard]] DbfStatus : std::int8_t {
-  kOk = 0,
-  kRefused = 1,    // already open, past the last record, or nothing left to read
-  kNoMemory = -2,  // the byte 254: no room for the record buffer, or closing failed
-  kIoError = -1,   // the byte 255: cannot open or create, refused as foreign, or fewer bytes moved
+enum class [[nodiscard]] DbfStatus : std::int8_t{
+    kOk = 0,
+    kRefused = 1,    // already open, past the last record, or nothing left to read
+    kNoMemory = -2,  // the byte 254: no room for the record buffer, or closing failed
+    kIoError = -1,   // the byte 255: cannot open or create, refused as foreign, or fewer bytes moved
 };
 
 }  // namespace msgdb

@@ -51,8 +51,8 @@ void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, c
     return;
   }
   path = newPath;
-  handle = fileSystem.Open(path, mode == CreateMode::kNew ? platform::OpenMode::kCreateNew
-                                                          : platform::OpenMode::kCreate);
+  handle =
+      fileSystem.Open(path, mode == CreateMode::kNew ? platform::OpenMode::kCreateNew : platform::OpenMode::kCreate);
   if (!handle || !handle->LockExclusive(lockWaitMs)) {
     handle.reset();
     status = DbfStatus::kIoError;
@@ -87,7 +87,8 @@ void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, c
   bool written = handle->Write(header, kFileHeaderBytes) == kFileHeaderBytes;
   for (int index = 0; written && index < fieldCount; ++index) {
     char descriptor[kDescriptorBytes] = {};
-    for (int at = 0; at < kFieldNameBytes && specs[index].name[at] != '\0'; ++at) descriptor[at] = specs[index].name[at];
+    for (int at = 0; at < kFieldNameBytes && specs[index].name[at] != '\0'; ++at)
+      descriptor[at] = specs[index].name[at];
     descriptor[kDescriptorTypeOffset] = specs[index].type;
     descriptor[kDescriptorLengthOffset] = static_cast<char>(specs[index].length);
     descriptor[kDescriptorDecimalsOffset] = static_cast<char>(specs[index].decimals);
@@ -267,8 +268,8 @@ void DbfTable::LoadDescriptors() {
     spec.length = static_cast<std::uint8_t>(descriptor[kDescriptorLengthOffset]);
     spec.decimals = static_cast<std::uint8_t>(descriptor[kDescriptorDecimalsOffset]);
   }
-  status = handle->Seek(headerLength, platform::SeekFrom::kStart) == headerLength ? DbfStatus::kOk
-                                                                                  : DbfStatus::kIoError;
+  status =
+      handle->Seek(headerLength, platform::SeekFrom::kStart) == headerLength ? DbfStatus::kOk : DbfStatus::kIoError;
 }
 
 std::int64_t DbfTable::FileSize() {

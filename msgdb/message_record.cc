@@ -7,16 +7,16 @@ namespace {
 
 FieldSpec MakeField(const char* name, char type, RecordField field) {
   FieldSpec spec{{}, type, static_cast<std::uint8_t>(field.width), 0};
-  for (std::size_t index = 0; index < spec.name.size() - 1 && name[index] != '\0'; ++index) spec.name[index] = name[index];
+  for (std::size_t index = 0; index < spec.name.size() - 1 && name[index] != '\0'; ++index)
+    spec.name[index] = name[index];
   return spec;
 }
 
 }  // namespace
 
 const std::array<FieldSpec, kMessageFieldCount> messageSchema = {
-    MakeField("AREA", 'C', kAreaField),    MakeField("FROM", 'C', kFromField),
-    MakeField("FROMAD", 'C', kFromAddressField), MakeField("DATE", 'D', kDateField),
-    MakeField("TO", 'C', kToField),        MakeField("SUBJECT", 'C', kSubjectField),
+    MakeField("AREA", 'C', kAreaField), MakeField("FROM", 'C', kFromField), MakeField("FROMAD", 'C', kFromAddressField),
+    MakeField("DATE", 'D', kDateField), MakeField("TO", 'C', kToField),     MakeField("SUBJECT", 'C', kSubjectField),
     MakeField("TEXT", 'M', kTextField),
 };
 

@@ -17,13 +17,13 @@ struct RecordField {
 
 // The record of MSG.DBF: the deletion flag, then the fields in this order, blank-filled, no
 // terminators. messageSchema lists the same fields.
-constexpr RecordField kAreaField{1, 30};       // AREA, the message area
-constexpr RecordField kFromField{31, 35};      // FROM, the sender's name
+constexpr RecordField kAreaField{1, 30};          // AREA, the message area
+constexpr RecordField kFromField{31, 35};         // FROM, the sender's name
 constexpr RecordField kFromAddressField{66, 15};  // FROMAD, the sender's address
-constexpr RecordField kDateField{81, 8};       // DATE, YYYYMMDD
-constexpr RecordField kToField{89, 35};        // TO, the recipient
-constexpr RecordField kSubjectField{124, 75};  // SUBJECT
-constexpr RecordField kTextField{199, 10};     // TEXT, the memo's first block in MSG.DBT
+constexpr RecordField kDateField{81, 8};          // DATE, YYYYMMDD
+constexpr RecordField kToField{89, 35};           // TO, the recipient
+constexpr RecordField kSubjectField{124, 75};     // SUBJECT
+constexpr RecordField kTextField{199, 10};        // TEXT, the memo's first block in MSG.DBT
 constexpr int kMessageRecordBytes = 209;
 static_assert(kTextField.offset + kTextField.width == kMessageRecordBytes, "the fields fill the record");
 

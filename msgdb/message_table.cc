@@ -138,7 +138,8 @@ BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std
   }
   auto memo = std::make_unique<MemoStream>(std::move(file));
   // The header block of a new file, or the zeros up to the next block boundary.
-  const std::int64_t padding = size == 0 ? kMemoBlockBytes : (kMemoBlockBytes - size % kMemoBlockBytes) % kMemoBlockBytes;
+  const std::int64_t padding =
+      size == 0 ? kMemoBlockBytes : (kMemoBlockBytes - size % kMemoBlockBytes) % kMemoBlockBytes;
   memo->pending.assign(static_cast<std::size_t>(padding), '\0');
   blockNumber = BlocksCovering(size + padding);
   memoWritten = true;

@@ -15,15 +15,15 @@
 namespace msgdb {
 
 // Result of MessageTable::BeginMemo.
-enum class [[nodiscard]] BeginMemoResult : std::int8_t {
-  kOk = 0,
-  kCannotOpen = 1,  // MSG.DBT can be neither opened nor created; no stream, block 0
+enum class [[nodiscard]] BeginMemoResult : std::int8_t{
+    kOk = 0,
+    kCannotOpen = 1,  // MSG.DBT can be neither opened nor created; no stream, block 0
 };
 
 // Result of MessageTable::EndMemo.
-enum class [[nodiscard]] EndMemoResult : std::int8_t {
-  kOk = 0,
-  kFailed = -1,  // a write of the memo or its header, or the close, failed
+enum class [[nodiscard]] EndMemoResult : std::int8_t{
+    kOk = 0,
+    kFailed = -1,  // a write of the memo or its header, or the close, failed
 };
 
 // The open memo file while one memo is written: the body goes in through WriteLine, buffered, and

@@ -69,7 +69,7 @@ TEST_F(MessageTableTest, NewTableHeaderHoldsVersionDateLengthsAndSchema) {
     const char* name;
     char type;
     int length;
-  } fields[] = {{1, "FROM", 'C', 35}, {2, "FROMAD", 'C', 15}, {3, "DATE", 'D', 8},
+  } fields[] = {{1, "FROM", 'C', 35}, {2, "FROMAD", 'C', 15},  {3, "DATE", 'D', 8},
                 {4, "TO", 'C', 35},   {5, "SUBJECT", 'C', 75}, {6, "TEXT", 'M', 10}};
   for (const auto& field : fields) {
     SCOPED_TRACE(field.name);

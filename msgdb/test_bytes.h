@@ -11,9 +11,12 @@ inline std::string Bytes(const char* hex) {
   int high = -1;
   for (const char* p = hex; *p; ++p) {
     int nibble;
-    if (*p >= '0' && *p <= '9') nibble = *p - '0';
-    else if (*p >= 'A' && *p <= 'F') nibble = *p - 'A' + 10;
-    else continue;
+    if (*p >= '0' && *p <= '9')
+      nibble = *p - '0';
+    else if (*p >= 'A' && *p <= 'F')
+      nibble = *p - 'A' + 10;
+    else
+      continue;
     if (high < 0) {
       high = nibble;
     } else {

@@ -20,10 +20,10 @@ enum class OpenMode {
 // One open file; counts are what really moved, and the caller judges a short count.
 struct File {
   virtual ~File() = default;
-  virtual long Read(char* buffer, long count) = 0;        // bytes read, 0 at the end, -1 on error
-  virtual long Write(const char* bytes, long count) = 0;  // bytes written, -1 on error
+  virtual long Read(char* buffer, long count) = 0;                    // bytes read, 0 at the end, -1 on error
+  virtual long Write(const char* bytes, long count) = 0;              // bytes written, -1 on error
   virtual std::int64_t Seek(std::int64_t offset, SeekFrom from) = 0;  // new position, -1 on error
-  virtual bool Sync() = 0;   // contents durable on disk
+  virtual bool Sync() = 0;                                            // contents durable on disk
   virtual bool Close() = 0;  // false when the platform reports a failure; the file is closed either way
   // Takes an exclusive advisory lock on the whole file, waiting at most waitMs for another holder to
   // let go. The lock lasts until Close. False when it could not be had in time.

@@ -7,8 +7,7 @@
 
 namespace platform {
 
-std::string ChooseProgramPath(std::string_view argv0, const char* directoryOverride,
-                              std::string_view executablePath) {
+std::string ChooseProgramPath(std::string_view argv0, const char* directoryOverride, std::string_view executablePath) {
   if (directoryOverride != nullptr && *directoryOverride != '\0') {
     std::string path(directoryOverride);
     if (path.back() != '/') path += '/';

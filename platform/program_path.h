@@ -10,8 +10,7 @@ namespace platform {
 // inside `directoryOverride` (SNAPMSG_DIR) when it is set and not empty; else argv0 when it holds a
 // '/' (a symlink is not resolved, so a link in a data directory uses that directory); else the
 // executable's own path.
-std::string ChooseProgramPath(std::string_view argv0, const char* directoryOverride,
-                              std::string_view executablePath);
+std::string ChooseProgramPath(std::string_view argv0, const char* directoryOverride, std::string_view executablePath);
 
 // ChooseProgramPath with SNAPMSG_DIR from the environment and the executable from /proc/self/exe.
 std::string FindProgramPath(const char* argv0);

@@ -12,9 +12,9 @@ TEST(ProgramPathTest, ChoosesOverrideThenArgumentThenExecutable) {
     const char* expected;
   } cases[] = {
       {"/opt/mail/loadmsg", nullptr, "/opt/mail/loadmsg"},
-      {"./loadmsg", nullptr, "./loadmsg"},          // a link in a data directory stays that directory
-      {"loadmsg", nullptr, "/usr/bin/loadmsg"},     // found on PATH: the executable itself
-      {"loadmsg", "", "/usr/bin/loadmsg"},          // an empty override counts as unset
+      {"./loadmsg", nullptr, "./loadmsg"},       // a link in a data directory stays that directory
+      {"loadmsg", nullptr, "/usr/bin/loadmsg"},  // found on PATH: the executable itself
+      {"loadmsg", "", "/usr/bin/loadmsg"},       // an empty override counts as unset
       {"/opt/mail/loadmsg", "/data", "/data/loadmsg"},
       {"loadmsg", "/data/", "/data/loadmsg"},
   };

@@ -23,8 +23,8 @@ void WriteTwoDigits(char* out, int value) {
 
 }  // namespace
 
-DateParseResult DateFieldParser::ParseDay(const DateSource& source, const Settings& settings,
-                                          std::int16_t& position, std::int16_t& day) {
+DateParseResult DateFieldParser::ParseDay(const DateSource& source, const Settings& settings, std::int16_t& position,
+                                          std::int16_t& day) {
   const char tens = source.CharAt(position);
   const char units = source.CharAt(static_cast<std::int16_t>(position + 1));
   const char after = source.CharAt(static_cast<std::int16_t>(position + 2));
@@ -35,8 +35,8 @@ DateParseResult DateFieldParser::ParseDay(const DateSource& source, const Settin
   return after == settings.separator ? DateParseResult::kOk : DateParseResult::kFailed;
 }
 
-DateParseResult DateFieldParser::ParseMonth(const DateSource& source, const Settings& settings,
-                                            std::int16_t& position, std::int16_t& month) {
+DateParseResult DateFieldParser::ParseMonth(const DateSource& source, const Settings& settings, std::int16_t& position,
+                                            std::int16_t& month) {
   char text[kMonthTextLimit + 1];
   int length = 0;
   while (length < kMonthTextLimit && source.CharAt(position) != settings.separator) {

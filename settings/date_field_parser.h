@@ -10,9 +10,9 @@
 namespace settings {
 
 // Result of the date parser and of each of its readers.
-enum class [[nodiscard]] DateParseResult : std::int8_t {
-  kOk = 0,
-  kFailed = 1,
+enum class [[nodiscard]] DateParseResult : std::int8_t{
+    kOk = 0,
+    kFailed = 1,
 };
 
 // Reads a header date laid out by the settings (position, separator, order, month names) and

@@ -42,10 +42,10 @@ TEST(DateFieldParserTest, DefaultLayoutReadsDayMonthYear) {
       {"05 ene 94", "        "},  // month names are case-sensitive
       {"05-Ene-94", "        "},  // not the blank separator
       {"05 Ene xx", "        "},
-      {"05 Ene 9x", "        "},  // both digits of a two-digit year
-      {"05 Ene 199x", "        "},  // all four of a four-digit one
+      {"05 Ene 9x", "        "},                        // both digits of a two-digit year
+      {"05 Ene 199x", "        "},                      // all four of a four-digit one
       {"05 Enero de ciudad de muchos 94", "        "},  // 25 characters without the separator
-      {"1: Ene 94", "        "},  // not a digit
+      {"1: Ene 94", "        "},                        // not a digit
       {"x5 Ene 94", "        "},
       {"00 Ene 94", "        "},  // days that do not exist
       {"32 Ene 94", "        "},
@@ -72,12 +72,12 @@ TEST(DateFieldParserTest, FollowsOrderSeparatorAndColumn) {
     const char* date;
   } cases[] = {
       {"MDA", '/', 0, "Ene/05/94", "19940105"},
-      {"ADM", ' ', 2, "..94 05 Ene ", "19940105"},    // two-digit year: the day three on
-      {"ADM", ' ', 0, "1994 05 Ene ", "19940105"},    // four-digit year: five on
-      {"ADM", ' ', 0, "94x05 Ene ", "19940105"},      // the character after the year is not examined
-      {"DMA", ' ', 100, "05 Ene 94", "        "},    // past the line: zero bytes, never outside it
-      {"DMA", ' ', -5, "05 Ene 94", "        "},     // before the line
-      {"DDJ", ' ', 0, "05 05 Ene 94", "        "},   // no month and no year to write
+      {"ADM", ' ', 2, "..94 05 Ene ", "19940105"},  // two-digit year: the day three on
+      {"ADM", ' ', 0, "1994 05 Ene ", "19940105"},  // four-digit year: five on
+      {"ADM", ' ', 0, "94x05 Ene ", "19940105"},    // the character after the year is not examined
+      {"DMA", ' ', 100, "05 Ene 94", "        "},   // past the line: zero bytes, never outside it
+      {"DMA", ' ', -5, "05 Ene 94", "        "},    // before the line
+      {"DDJ", ' ', 0, "05 05 Ene 94", "        "},  // no month and no year to write
       {"AAP", ' ', 0, "94 94 ", "        "},
   };
   for (const auto& c : cases) {

@@ -11,11 +11,15 @@ namespace settings {
 class DateSource {
  public:
   // The characters of a line of the export, position 0 its first.
-  static DateSource FromLine(std::string_view line) { return DateSource(line.data(), static_cast<long>(line.size()), 0); }
+  static DateSource FromLine(std::string_view line) {
+    return DateSource(line.data(), static_cast<long>(line.size()), 0);
+  }
   // Characters laid out in a row-major grid (a screen's character bytes, one per cell), reading
   // from cell `start` on: position p is cell start + p, so a position past the row reads on into
   // the next one.
-  static DateSource FromCells(const char* cells, long cellCount, long start) { return DateSource(cells, cellCount, start); }
+  static DateSource FromCells(const char* cells, long cellCount, long start) {
+    return DateSource(cells, cellCount, start);
+  }
 
   char CharAt(std::int16_t position) const {
     const long index = start + position;

@@ -21,14 +21,14 @@ struct Settings {
   // the file gives replaces the current value; a missing file or key leaves it. Always 0.
   int Load(platform::FileSystem& fileSystem, std::string& programPath);
 
-  char separator = ' ';            // ends the day and the month of a date
-  std::int8_t dateColumn = 64;     // where the date begins in its line or screen row
-  char dateOrder[4] = "DMA";       // D day, M month, A year
-  bool soundOk = true;             // the capture program's success tones
-  bool soundError = true;          // the alert box's error tone
-  std::int16_t frameColour = 0x4F;     // PC attribute: bright white on red
+  char separator = ' ';             // ends the day and the month of a date
+  std::int8_t dateColumn = 64;      // where the date begins in its line or screen row
+  char dateOrder[4] = "DMA";        // D day, M month, A year
+  bool soundOk = true;              // the capture program's success tones
+  bool soundError = true;           // the alert box's error tone
+  std::int16_t frameColour = 0x4F;  // PC attribute: bright white on red
   std::int16_t interiorColour = 0x4F;
-  std::int16_t shadowColour = 0x07;    // light grey on black
+  std::int16_t shadowColour = 0x07;                                       // light grey on black
   std::array<std::array<char, kMonthNameBytes>, kMonthCount> monthNames;  // zero-terminated
 };
 
