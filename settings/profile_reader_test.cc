@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/memory_file_system.h"
 
@@ -202,6 +204,22 @@ TEST_F(ProfileReaderTest, GoodFileCutAtEveryLength) {
                                 : length == columnValue + 1 ? 6
                                                             : 64;
     EXPECT_EQ(column, GetInt(cut, "Fecha", "Comienzo"));
+  }
+}
+
+// Random files of the bytes that matter to the reader. GetString checks that the output stays in
+// its buffer, is terminated and matches the length returned; the sanitizer build checks the rest.
+TEST_F(ProfileReaderTest, RandomFilesNeverLeadOutsideTheBuffers) {
+  const std::vector<std::string> parts = {"[Fecha]", "[",  "]",    "=",   ";",    "\"",    " ", "\t",
+                                          "\r",      "\n", "\x1A", "\0"s, "Mes1", "mes1=", "x", std::string(300, 'y')};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string contents;
+    const int partCount = static_cast<int>(random() % 40);
+    for (int i = 0; i < partCount; ++i) contents += parts[random() % parts.size()];
+    SCOPED_TRACE(testing::PrintToString(contents));
+    GetString(contents, "Fecha", "Mes1", static_cast<long>(1 + random() % 20));
+    GetInt(contents, "Fecha", "Mes1");
   }
 }
 
