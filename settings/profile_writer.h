@@ -12,16 +12,16 @@
 namespace settings {
 
 // Outcome of ProfileWriteString.
-enum class [[nodiscard]] ProfileWriteResult : std::int8_t {
-  kNotRewritten = 0,  // the file was missing (and created when that worked), or the update failed
-                      // and left the file as it was
-  kRewritten = 1,     // the file was rewritten with the key's new value and swapped in
+enum class [[nodiscard]] ProfileWriteResult : std::int8_t{
+    kNotRewritten = 0,  // the file was missing (and created when that worked), or the update failed
+                        // and left the file as it was
+    kRewritten = 1,     // the file was rewritten with the key's new value and swapped in
 };
 
 // Outcome of ProfileCopyWithKey.
-enum class [[nodiscard]] ProfileCopyResult : std::int8_t {
-  kSectionAdded = 0,  // no such section: the whole file was copied and the section added at its end
-  kSectionFound = 1,  // the key was replaced or added in the section; the rest of the file is unread
+enum class [[nodiscard]] ProfileCopyResult : std::int8_t{
+    kSectionAdded = 0,  // no such section: the whole file was copied and the section added at its end
+    kSectionFound = 1,  // the key was replaced or added in the section; the rest of the file is unread
 };
 
 // Sets `key` in `section` of the profile file at `path` to `value`, written as given. The file is
