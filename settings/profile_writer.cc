@@ -1,5 +1,6 @@
 #include "settings/profile_writer.h"
 
+#include <cassert>
 #include <memory>
 
 #include "settings/profile_line.h"
@@ -51,6 +52,7 @@ void RewriteKeyLine(std::string_view firstPiece, std::size_t valueIndex, std::st
     return;
   }
   // valueIndex - 1 holds the "=", which is no whitespace, so the step back stops there at the latest.
+  assert(valueIndex >= 1 && oldLine[valueIndex - 1] == '=');
   while (IsProfileWhitespace(oldLine[comment - 1])) --comment;
   std::string newLine(key);
   newLine += '=';
