@@ -100,6 +100,22 @@ class LoadmsgTest(unittest.TestCase):
                 areas.add(record[1:31].rstrip())
         self.assertEqual({b"AREA1", b"AREA2"}, areas)
 
+    def test_dates_follow_the_settings_file(self):
+        with open(os.path.join(self.dir, "SNAPMSG.INI"), "wb") as settings:
+            settings.write(b"[fecha]\r\nSeparador=/ ; slash\r\nComienzo=66\r\nFormato=mda\r\n"
+                           b"Mes2=Febrero\r\nMes12=Diciembre\r\n[snapmsg]\r\nMarco=31\r\n")
+        export = message().replace(b"05 Ene 94\r\n", b"  Febrero/29/1996\r\n")
+        export += message().replace(b"05 Ene 94\r\n", b"  Diciembre/31/99\r\n")
+        export += message()  # the default layout no longer reads
+        result = self.run_loadmsg(self.write_export("export.txt", export), env={"SNAPMSG_DIR": self.dir})
+        self.assertEqual(0, result.returncode)
+        self.assertIn(b"Error leyendo FECHA en mensaje del \xa0rea NOTICIA\n", result.stdout)
+        self.assertEqual(2, record_count(self.dir))
+        with open(os.path.join(self.dir, "MSG.DBF"), "rb") as table:
+            table.seek(258)
+            dates = [table.read(209)[81:89] for _ in range(2)]
+        self.assertEqual([b"19960229", b"19991231"], dates)
+
     def test_exit_codes_and_deletion(self):
         self.assertEqual(1, self.run_loadmsg().returncode)
         self.assertEqual(2, self.run_loadmsg(os.path.join(self.dir, "missing.txt")).returncode)
