@@ -1,0 +1,34 @@
+#ifndef PLATFORM_RECORDING_SPEAKER_H_
+#define PLATFORM_RECORDING_SPEAKER_H_
+
+#include <string>
+
+#include "platform/speaker.h"
+
+namespace platform {
+
+// Keeps what was played, for tests, as text: "300/300 off" is 300 Hz for 300 ms, then silence.
+class RecordingSpeaker : public Speaker {
+ public:
+  void Tone(int toneHz, int durationMs) override {
+    Separate();
+    played += std::to_string(toneHz) + "/" + std::to_string(durationMs);
+  }
+  void Silence() override {
+    Separate();
+    played += "off";
+  }
+
+  const std::string& Played() const { return played; }
+
+ private:
+  void Separate() {
+    if (!played.empty()) played += ' ';
+  }
+
+  std::string played;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_RECORDING_SPEAKER_H_

@@ -1,0 +1,22 @@
+#include "platform/stderr_console.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include "platform/tty_device.h"
+
+namespace platform {
+
+StderrConsole::StderrConsole() : isUtf8(LocaleIsUtf8()) {}
+
+void StderrConsole::Write(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t moved = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return;  // standard error is gone: there is nowhere else to tell
+    done += static_cast<std::size_t>(moved);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#ifndef PLATFORM_STDERR_CONSOLE_H_
+#define PLATFORM_STDERR_CONSOLE_H_
+
+#include "platform/console.h"
+
+namespace platform {
+
+// Standard error, unbuffered. The locale's character set is read once, at construction.
+class StderrConsole : public Console {
+ public:
+  StderrConsole();
+  bool IsUtf8() const override { return isUtf8; }
+  void Write(std::string_view bytes) override;
+
+ private:
+  bool isUtf8;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_STDERR_CONSOLE_H_

@@ -1,0 +1,11 @@
+#include "platform/terminal_bell_speaker.h"
+
+namespace platform {
+
+void TerminalBellSpeaker::Tone(int /*toneHz*/, int /*durationMs*/) {
+  if (ringing) return;
+  ringing = true;
+  (void)device.Write("\a");  // a terminal that is gone rings no bell
+}
+
+}  // namespace platform

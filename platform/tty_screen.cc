@@ -1,0 +1,120 @@
+#include "platform/tty_screen.h"
+
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/sgr_rendition.h"
+
+namespace platform {
+namespace {
+
+constexpr char kSaveCursor[] =
+    "\x1B"
+    "7";  // position and rendition, to be put back after drawing
+constexpr char kRestoreCursor[] =
+    "\x1B"
+    "8";
+
+std::string MoveTo(int column, int row) {
+  return "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// How a CP437 byte goes to the terminal. Outside UTF-8 the byte goes itself, except what a terminal
+// would take as a control (C0 and C1) and the box lines, which take their ASCII look.
+std::string Cp437Glyph(unsigned char byte, bool isUtf8) {
+  std::string glyph;
+  if (isUtf8) {
+    AppendUtf8(glyph, Cp437ToUnicode(byte));
+    return glyph;
+  }
+  switch (byte) {
+    case 0x00:
+      return " ";
+    case 0xB3:  // │
+      return "|";
+    case 0xC4:  // ─
+      return "-";
+    case 0xDA:  // ┌
+    case 0xBF:  // ┐
+    case 0xC0:  // └
+    case 0xD9:  // ┘
+      return "+";
+    default:
+      break;
+  }
+  if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) return "?";
+  return std::string(1, static_cast<char>(byte));
+}
+
+}  // namespace
+
+TtyScreen::TtyScreen(ScreenImage image, TtyDevice& tty) : captured(std::move(image)), device(tty) {
+  shown = captured.cells;
+  // Only whole terminal views can be used; a source that gives none leaves the vector empty.
+  if (captured.terminalCells.size() != captured.cells.size()) captured.terminalCells.clear();
+}
+
+ScreenCell TtyScreen::CellAt(int column, int row) const {
+  if (column < 0 || column >= captured.columns || row < 0 || row >= captured.rows) return ScreenCell{0, 0};
+  return shown[static_cast<std::size_t>(row * captured.columns + column)];
+}
+
+void TtyScreen::DrawCells(int column, int row, const ScreenCell* cells, int count) {
+  if (row < 0 || row >= captured.rows) return;
+  const bool haveTerminalView = !captured.terminalCells.empty() && device.IsUtf8();
+  std::string out = kSaveCursor;
+  std::string rendition;  // what the terminal is set to now, within this draw
+  bool positioned = false;
+  bool rightHalfDrawn = false;  // the previous cell was a double-width character drawn whole
+  for (int index = 0; index < count; ++index) {
+    const int at = column + index;
+    if (at < 0 || at >= captured.columns) {
+      positioned = false;
+      continue;
+    }
+    const auto cell = static_cast<std::size_t>(row * captured.columns + at);
+    const ScreenCell wanted = cells[index];
+    shown[cell] = wanted;
+
+    std::string glyph;
+    std::string sequence = SgrForAttribute(wanted.attribute);
+    bool exactGlyph = false;
+    if (haveTerminalView && wanted.character == captured.cells[cell].character) {
+      const TerminalCell& original = captured.terminalCells[cell];
+      glyph = original.glyph;
+      exactGlyph = true;
+      if (wanted.attribute == captured.cells[cell].attribute) sequence = original.rendition;
+    } else {
+      glyph = Cp437Glyph(wanted.character, device.IsUtf8());
+    }
+    if (glyph.empty()) {
+      // The right half of a double-width character: drawn with its left half, or else a blank.
+      if (rightHalfDrawn) {
+        rightHalfDrawn = false;
+        continue;
+      }
+      glyph = " ";
+      exactGlyph = false;
+    }
+    if (!positioned) out += MoveTo(at, row);
+    if (sequence != rendition) out += sequence;
+    rendition = sequence;
+    out += glyph;
+    // The terminal's own characters may be wider than one cell, or counted otherwise than here:
+    // the next cell is placed afresh.
+    rightHalfDrawn = exactGlyph && at + 1 < captured.columns && captured.terminalCells[cell + 1].glyph.empty();
+    positioned = !exactGlyph;
+  }
+  out += kRestoreCursor;
+  (void)device.Write(out);  // a terminal that is gone has nobody left to see the cells
+}
+
+void TtyScreen::SetCursor(CursorShape shape) {
+  if (shape == CursorShape::kHidden) {
+    device.HideCursor();
+  } else {
+    device.ShowCursor();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#ifndef PLATFORM_TTY_SCREEN_H_
+#define PLATFORM_TTY_SCREEN_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/screen_image.h"
+#include "platform/text_screen.h"
+#include "platform/tty_device.h"
+
+namespace platform {
+
+// The user's screen as it was captured at start, drawn on through escape sequences on the
+// terminal. Reading gives the captured cells with what has been drawn since. A drawn cell is
+// shown with the CP437 character's Unicode form in a UTF-8 locale (the byte itself elsewhere) and
+// its attribute as SGR; a cell drawn back to its captured character shows the terminal's own
+// character, and with its captured attribute too, the terminal's own rendition. The cursor is left
+// where the terminal had it. Without an open device nothing reaches the terminal.
+class TtyScreen : public TextScreen {
+ public:
+  TtyScreen(ScreenImage image, TtyDevice& device);
+
+  int Columns() const override { return captured.columns; }
+  int Rows() const override { return captured.rows; }
+  ScreenCell CellAt(int column, int row) const override;
+  void DrawCells(int column, int row, const ScreenCell* cells, int count) override;
+  void SetCursor(CursorShape shape) override;
+
+ private:
+  ScreenImage captured;
+  std::vector<ScreenCell> shown;
+  TtyDevice& device;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_TTY_SCREEN_H_
