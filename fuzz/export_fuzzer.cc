@@ -1,0 +1,126 @@
+// Runs loadmsg over an arbitrary export, twice, on files held in memory. The second run appends to
+// the table the first one left. Any crash, sanitizer finding or broken invariant below is a fault.
+//
+// Input: the export. When it begins with '[', the text up to the first zero byte is SNAPMSG.INI
+// instead, and the export is the rest, so that the date settings vary too.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "import/import_run.h"
+#include "msgdb/dbf_format.h"
+#include "msgdb/message_record.h"
+#include "platform/fixed_clock.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_console.h"
+
+namespace {
+
+constexpr const char* kProgram = "/archive/loadmsg";
+constexpr const char* kSettings = "/archive/SNAPMSG.INI";
+constexpr const char* kTable = "/archive/MSG.DBF";
+constexpr const char* kMemo = "/archive/MSG.DBT";
+constexpr const char* kExport = "/in/export.txt";
+
+// The header length of MSG.DBF: seven descriptors.
+constexpr std::size_t kHeaderLength = 258;
+constexpr std::size_t kRecordLength = msgdb::kMessageRecordBytes;
+constexpr std::size_t kMemoBlock = msgdb::kMemoBlockBytes;
+
+void Check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "broken invariant: %s\n", what);
+  std::abort();
+}
+
+std::uint32_t Uint32At(const std::string& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (int index = 3; index >= 0; --index)
+    value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(index)]);
+  return value;
+}
+
+// The table as a closed run leaves it: the records it counts, an end byte behind them, and each
+// record's TEXT naming a block of MSG.DBT below the next free block that the memo header holds.
+std::uint32_t CheckArchive(const platform::MemoryFileSystem& files) {
+  const std::string table = files.Contents(kTable);
+  Check(table.size() > kHeaderLength, "MSG.DBF holds its header and end byte");
+  const std::uint32_t count = Uint32At(table, msgdb::kRecordCountOffset);
+  Check(table.size() >= kHeaderLength + count * kRecordLength + 1, "MSG.DBF holds the records it counts");
+  Check(table.back() == '\x1A', "MSG.DBF ends in 0x1A");
+
+  const std::string memo = files.Contents(kMemo);
+  Check(memo.size() >= kMemoBlock, "MSG.DBT holds its header block");
+  const std::uint32_t nextFree = Uint32At(memo, 0);
+  Check(nextFree == (memo.size() + kMemoBlock - 1) / kMemoBlock, "MSG.DBT header names the next free block");
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const std::string text =
+        table.substr(kHeaderLength + index * kRecordLength + msgdb::kTextField.offset, msgdb::kTextField.width);
+    const std::size_t digits = text.find_first_not_of(' ');
+    Check(digits != std::string::npos, "TEXT names a memo block");
+    const unsigned long block = std::stoul(text.substr(digits));
+    Check(block >= 1 && block < nextFree, "TEXT names a block in MSG.DBT");
+    Check(memo.find("\x1A\x1A", block * kMemoBlock) != std::string::npos, "the memo is ended by 1A 1A");
+  }
+  return count;
+}
+
+// What reaches the terminal: no control character but the newline. In the C locale the text goes
+// as its CP437 bytes; in a UTF-8 locale as well-formed UTF-8, without C1 controls either.
+void CheckConsole(const std::string& output, bool isUtf8) {
+  for (std::size_t at = 0; at < output.size();) {
+    const auto lead = static_cast<unsigned char>(output[at]);
+    std::uint32_t character = lead;
+    std::size_t length = 1;
+    if (isUtf8 && lead >= 0x80) {
+      length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+      Check(length != 0 && at + length <= output.size(), "console output is UTF-8");
+      character = lead & (0x7F >> length);
+      for (std::size_t next = 1; next < length; ++next) {
+        const auto continuation = static_cast<unsigned char>(output[at + next]);
+        Check((continuation & 0xC0) == 0x80, "console output is UTF-8");
+        character = character << 6 | (continuation & 0x3F);
+      }
+    }
+    const bool isC1 = isUtf8 && character >= 0x80 && character < 0xA0;  // raw CP437 bytes otherwise
+    if (character != '\n' && (character < 0x20 || character == 0x7F || isC1)) {
+      std::fprintf(stderr, "U+%04X at byte %zu of:\n", static_cast<unsigned>(character), at);
+      std::fwrite(output.data(), 1, output.size(), stderr);
+      Check(false, "no control character reaches the terminal");
+    }
+    at += length;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  platform::MemoryFileSystem files;
+  if (!input.empty() && input[0] == '[') {
+    const std::size_t end = input.find('\0');
+    files.SetContents(kSettings, std::string(input.substr(0, end)));
+    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+  }
+  const std::string exportText(input);
+  files.SetContents(kExport, exportText);
+  platform::FixedClock clock({2024, 3, 5});
+
+  platform::RecordingConsole plain;
+  Check(import::RunImport({kExport}, kProgram, files, clock, plain) == import::ExitCode::kDone,
+        "an import into memory reads the export to its end");
+  CheckConsole(plain.Output(), false);
+  const std::uint32_t firstCount = CheckArchive(files);
+
+  // The same export again, into the table just written, with -d.
+  platform::RecordingConsole utf8(true);
+  Check(import::RunImport({"-d", kExport}, kProgram, files, clock, utf8) == import::ExitCode::kDone,
+        "the table the first run wrote opens again");
+  CheckConsole(utf8.Output(), true);
+  Check(CheckArchive(files) == 2 * firstCount, "the second run stores what the first did");
+  return 0;
+}
