@@ -52,7 +52,7 @@ ExitCode RunImport(const std::vector<std::string>& arguments, const std::string&
   }
   (void)importer.Close();  // TableClosed tells how the table fared
   if (!importer.TableClosed() && !writeFailed) {
-    platform::Print(console, import_texts::kCannotWrite, {platform::FileName(importer.TablePath())});
+    platform::Print(console, import_texts::kCannotWrite, {platform::FileName(importer.FailedPath())});
     writeFailed = true;
   }
   if (writeFailed) return ExitCode::kStorageFailed;

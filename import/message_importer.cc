@@ -265,7 +265,7 @@ ReadResult MessageImporter::ReadMessage() {
     ShowError(result);
     return result;
   }
-  if (messageTable.Append(record) != msgdb::DbfStatus::kOk) return WriteFailed(messageTable.path);
+  if (messageTable.Append(record) != msgdb::DbfStatus::kOk) return WriteFailed(messageTable.FailedPath());
   return ReadResult::kStored;
 }
 

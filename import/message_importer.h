@@ -52,7 +52,8 @@ class MessageImporter {
   // Every message of the export was stored, no line outside them held text, and nothing failed:
   // the export can go.
   bool AllStored() const { return !somethingLeftOut && !writeFailed; }
-  const std::string& TablePath() const { return messageTable.path; }
+  // The file whose write failed last.
+  std::string FailedPath() const { return messageTable.FailedPath(); }
 
   static bool IsSeparator(const char* line, int length);
 

@@ -369,32 +369,44 @@ TEST_F(MessageImporterTest, TableThatCannotBeOpenedStopsBeforeAnyMessage) {
 }
 
 TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
+  // Messages of about 30 KB, so that they go out to the files in several batches.
+  Message big;
+  big.body.assign(350, std::string(85, 'b'));
+  std::string text;
+  for (int index = 0; index < 8; ++index) text += Export(big);
   const struct {
     const char* name;
     const char* failing;
     long budget;
     std::string line;
   } cases[] = {
-      // The table takes its header, one record and nothing more.
-      {"record", kTable, 258 + 209, "Error grabando el fichero /mail/MSG.DBF\n"},
-      // The memo file takes its header block, the first memo and a little of the second.
-      {"memo", kMemo, 1024 + 10, "Error grabando el fichero /mail/MSG.DBT\n"},
+      // The disk fills up while the table's records go out, or while the memos do.
+      {"record", kTable, 2 * 209 + 100, "Error grabando el fichero /mail/MSG.DBF\n"},
+      {"memo", kMemo, 100 * 1024, "Error grabando el fichero /mail/MSG.DBT\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::MemoryFileSystem disk;
-    disk.FailWritesAfter(c.failing, c.budget);
-    disk.SetContents(kExport, Export(Message()) + Export(Message()) + Export(Message()));
+    disk.LimitGrowth(c.failing, c.budget);
+    disk.SetContents(kExport, text);
     console.Clear();
     ASSERT_EQ(ExitCode::kStorageFailed, RunImport({"-d", kExport}, kProgram, disk, clock, console));
     const std::string& output = console.Output();
     EXPECT_EQ(c.line, output.substr(output.size() - c.line.size()));
     EXPECT_TRUE(disk.Exists(kExport));
-    if (std::string(c.failing) == kMemo) {
-      // Closed with the first record counted, which points at the memo that was written whole.
-      const std::string table = disk.Contents(kTable);
-      EXPECT_EQ('\x01', table[4]);
-      EXPECT_EQ('\x1A', table.back());
+
+    // Some records were stored before the failure, each of them with its whole memo.
+    const std::string table = disk.Contents(kTable);
+    const std::string memo = disk.Contents(kMemo);
+    const std::size_t count = static_cast<unsigned char>(table[4]);
+    EXPECT_GE(count, 1u);
+    EXPECT_LT(count, 8u);
+    EXPECT_GE(table.size(), 258 + 209 * count);  // a piece of a record may lie behind the counted ones
+    for (std::size_t index = 0; index < count; ++index) {
+      const std::size_t start = 512 * std::stoul(table.substr(258 + 209 * index + 199, 10));
+      const std::size_t end = memo.find("\x1A\x1A", start);
+      ASSERT_NE(std::string::npos, end);
+      EXPECT_EQ(350u * 87, end - start);
     }
   }
 }

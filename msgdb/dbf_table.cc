@@ -51,12 +51,21 @@ void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, c
     return;
   }
   path = newPath;
-  handle =
-      fileSystem.Open(path, mode == CreateMode::kNew ? platform::OpenMode::kCreateNew : platform::OpenMode::kCreate);
+  handle = fileSystem.Open(
+      path, mode == CreateMode::kIfEmpty ? platform::OpenMode::kOpenOrCreate : platform::OpenMode::kCreate);
   if (!handle || !handle->LockExclusive(lockWaitMs)) {
     handle.reset();
     status = DbfStatus::kIoError;
     return;
+  }
+  if (mode == CreateMode::kIfEmpty) {
+    const std::int64_t size = handle->Seek(0, platform::SeekFrom::kEnd);
+    if (size != 0 || handle->Seek(0, platform::SeekFrom::kStart) != 0) {
+      (void)handle->Close();  // nothing written
+      handle.reset();
+      status = size > 0 ? DbfStatus::kRefused : DbfStatus::kIoError;
+      return;
+    }
   }
   TakeToday();
   fieldCount = newFieldCount;
@@ -156,6 +165,7 @@ void DbfTable::Close() {
     status = DbfStatus::kIoError;
     return;
   }
+  const bool appended = WriteAppends();
   TakeToday();
   char update[kUpdateBytes];
   update[0] = static_cast<char>(updateYear);
@@ -177,10 +187,13 @@ void DbfTable::Close() {
   handle.reset();
   isOpen = false;
   if (!synced || !closed) status = DbfStatus::kNoMemory;
+  // The records that did reach the file are counted and closed in; the rest are lost.
+  if (!appended) status = DbfStatus::kIoError;
 }
 
 void DbfTable::CloseUnchanged() {
   if (!isOpen) return;
+  pendingAppends.clear();
   (void)handle->Close();  // nothing was written through it
   handle.reset();
   isOpen = false;
@@ -200,14 +213,30 @@ void DbfTable::AppendBuffer() {
     status = DbfStatus::kIoError;
     return;
   }
+  pendingAppends.append(recordBuffer.get(), recordLength);
   ++recordCount;
-  GoToRecord(recordCount);
-  if (status != DbfStatus::kOk || handle->Write(recordBuffer.get(), recordLength) != recordLength) {
-    --recordCount;
-    status = DbfStatus::kIoError;
-    return;
-  }
-  status = DbfStatus::kOk;
+  status = pendingAppends.size() < appendBufferBytes || WriteAppends() ? DbfStatus::kOk : DbfStatus::kIoError;
+}
+
+bool DbfTable::WriteAppends() {
+  if (pendingAppends.empty()) return true;
+  const auto pendingCount = static_cast<std::uint32_t>(pendingAppends.size() / recordLength);
+  // Record n lies at headerLength + (n - 1) * recordLength, directly behind the last counted one.
+  const std::int64_t offset = headerLength + static_cast<std::int64_t>(recordCount - pendingCount) * recordLength;
+  const long count = static_cast<long>(pendingAppends.size());
+  const long written = isOpen ? handle->WriteAt(offset, pendingAppends.data(), count) : -1;
+  pendingAppends.clear();
+  if (written == count) return true;
+  // Only whole records that reached the file count; the next append overwrites the rest.
+  const auto wholeRecords = static_cast<std::uint32_t>(written > 0 ? written / recordLength : 0);
+  recordCount -= pendingCount - wholeRecords;
+  status = DbfStatus::kIoError;
+  return false;
+}
+
+void DbfTable::DiscardAppends() {
+  recordCount -= static_cast<std::uint32_t>(pendingAppends.size() / (recordLength == 0 ? 1 : recordLength));
+  pendingAppends.clear();
 }
 
 void DbfTable::GoToRecord(std::uint32_t recordNumber) {
@@ -238,7 +267,8 @@ void DbfTable::ReadNext() {
     return;
   }
   const long read = handle->Read(recordBuffer.get(), recordLength);
-  status = read == recordLength ? DbfStatus::kOk : read == 0 ? DbfStatus::kRefused : DbfStatus::kIoError;
+  // A record of no bytes reads nothing: there is nothing to read, or a caller would loop for ever.
+  status = read == 0 ? DbfStatus::kRefused : read == recordLength ? DbfStatus::kOk : DbfStatus::kIoError;
 }
 
 void DbfTable::LoadDescriptors() {
@@ -258,6 +288,7 @@ void DbfTable::LoadDescriptors() {
   for (int index = 0; index < fieldCount; ++index) {
     char descriptor[kDescriptorBytes];
     if (handle->Read(descriptor, kDescriptorBytes) != kDescriptorBytes) {
+      (void)handle->Seek(headerLength, platform::SeekFrom::kStart);  // back at record 1 for ReadNext
       status = DbfStatus::kIoError;
       return;
     }

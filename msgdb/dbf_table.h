@@ -1,6 +1,7 @@
 #ifndef MSGDB_DBF_TABLE_H_
 #define MSGDB_DBF_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,10 @@ namespace msgdb {
 // How DbfTable::Create treats a file that already has the path.
 enum class CreateMode {
   kReplace,  // cut it to zero and write the new table
-  kNew,      // fail with kIoError and leave it alone
+  // Write the new table only into a missing or empty file, decided under the lock, so that of two
+  // programs making the same table one makes it; a file that holds anything is refused (kRefused)
+  // and left alone.
+  kIfEmpty,
 };
 
 // One dBase III table file. Every operation leaves its outcome in `status`. While open, the table
@@ -29,7 +33,8 @@ class DbfTable {
   ~DbfTable();
 
   // Creates the file with the header for `specs` and leaves the table open and empty, positioned at
-  // record 1. kRefused when already open. A failed write leaves the file behind, not open.
+  // record 1. kRefused when already open, or by kIfEmpty. A failed write leaves the file behind,
+  // not open.
   void Create(const std::string& path, std::uint16_t fieldCount, const FieldSpec* specs, CreateMode mode);
   // Opens an existing table, reads its header and positions at record 1. Does nothing while open.
   void Open(const std::string& path);
@@ -41,8 +46,16 @@ class DbfTable {
   void CloseUnchanged();
   // Copies recordLength bytes of `image` into the record buffer and appends it.
   void Append(const char* image);
-  // Writes the record buffer behind the last counted record.
+  // Adds the record buffer behind the last counted record. Appended records are gathered and
+  // written together once appendBufferBytes of them wait, at Close, or by WriteAppends; a failed
+  // write is reported by the call that makes it (kIoError), and recordCount then counts only the
+  // records that reached the file. The read position stays where it was.
   void AppendBuffer();
+  // Writes the gathered records now. False (kIoError) when not all of them reached the file.
+  bool WriteAppends();
+  // Forgets the gathered records that were not written yet.
+  void DiscardAppends();
+  std::size_t PendingAppendBytes() const { return pendingAppends.size(); }
   // Positions at record n, counted from 1. kRefused, position unchanged, for 0 or past the last.
   void GoToRecord(std::uint32_t recordNumber);
   // Reads the record at the position into the record buffer; kRefused at or past dataEnd.
@@ -68,6 +81,7 @@ class DbfTable {
   std::int64_t dataEnd = 0;  // just past the last record counted when the file was opened
   // How long Open and Create wait for another program's lock on the file.
   int lockWaitMs = 30000;
+  std::size_t appendBufferBytes = 64 * 1024;
 
  private:
   void TakeToday();
@@ -76,6 +90,7 @@ class DbfTable {
   platform::FileSystem& fileSystem;
   platform::Clock& clock;
   std::unique_ptr<platform::File> handle;
+  std::string pendingAppends;  // records counted in recordCount but not written yet
 };
 
 }  // namespace msgdb

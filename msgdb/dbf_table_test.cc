@@ -69,6 +69,17 @@ TEST_F(DbfTableTest, ReadNextOnEmptyTableIsRefusedAtOnce) {
   EXPECT_EQ(DbfStatus::kRefused, table.status);
 }
 
+TEST_F(DbfTableTest, ReadNextEndsOnRecordsOfNoBytes) {
+  // One record of length 0 counted behind a header that claims 256 bytes but is cut at 32.
+  files.SetContents(kPath, Bytes("03 7C 03 05 01 00 00 00 00 01 00 00") + Zeros(20));
+  table.Open(kPath);
+  ASSERT_TRUE(table.isOpen);
+  table.LoadDescriptors();
+  EXPECT_EQ(DbfStatus::kIoError, table.status);
+  table.ReadNext();
+  EXPECT_EQ(DbfStatus::kRefused, table.status);
+}
+
 TEST_F(DbfTableTest, LoadsDescriptorsFromTheHeader) {
   MakeTwoRecordTable();
   table.Open(kPath);
@@ -106,6 +117,7 @@ TEST_F(DbfTableTest, CreateOnAnOpenTableIsRefused) {
 
 TEST_F(DbfTableTest, PartialAppendIsTakenBackAndOverwrittenLater) {
   MakeTwoRecordTable();
+  table.appendBufferBytes = 0;  // every record written as it comes
   table.Open(kPath);
   files.FailWritesAfter(kPath, 3);
   table.Append(" e5f66");
@@ -125,6 +137,7 @@ TEST_F(DbfTableTest, FailedHeaderRewriteKeepsTheTableOpenForAnotherTry) {
   MakeTwoRecordTable();
   table.Open(kPath);
   table.Append(" e5f66");
+  ASSERT_TRUE(table.WriteAppends());
   files.FailWritesAfter(kPath, 0);
   table.Close();
   EXPECT_EQ(DbfStatus::kIoError, table.status);
@@ -133,6 +146,25 @@ TEST_F(DbfTableTest, FailedHeaderRewriteKeepsTheTableOpenForAnotherTry) {
   table.Close();
   EXPECT_FALSE(table.isOpen);
   EXPECT_EQ(Bytes("03 00 00 00"), files.Contents(kPath).substr(4, 4));
+}
+
+TEST_F(DbfTableTest, GatheredAppendsCountOnlyWholeRecordsThatReachedTheFile) {
+  MakeTwoRecordTable();
+  table.Open(kPath);
+  for (const char* record : {" e5f66", " g7h88", " i9j00"}) table.Append(record);
+  EXPECT_EQ(DbfStatus::kOk, table.status);
+  EXPECT_EQ(111u, files.Contents(kPath).size());  // gathered, not written yet
+  EXPECT_EQ(5u, table.recordCount);
+  files.FailWritesAfter(kPath, 6 + 6 + 2);  // two whole records and a piece of the third
+  EXPECT_FALSE(table.WriteAppends());
+  EXPECT_EQ(DbfStatus::kIoError, table.status);
+  EXPECT_EQ(4u, table.recordCount);
+  files.FailWritesAfter(kPath, 1000);
+  table.Close();
+  EXPECT_FALSE(table.isOpen);
+  const std::string file = files.Contents(kPath);
+  EXPECT_EQ(Bytes("04 00 00 00"), file.substr(4, 4));
+  EXPECT_EQ(" g7h88", file.substr(98 + 18, 6));
 }
 
 TEST_F(DbfTableTest, FailingCloseCountsAsClosed) {
@@ -167,12 +199,18 @@ TEST_F(DbfTableTest, DestroyingAnOpenTableClosesIt) {
   EXPECT_EQ('\x1A', file.back());
 }
 
-TEST_F(DbfTableTest, CreateNewLeavesAnExistingFileAlone) {
-  files.SetContents(kPath, "not a table");
+TEST_F(DbfTableTest, CreateIfEmptyTakesOnlyAMissingOrEmptyFile) {
   const FieldSpec specs[] = {Field("N", 'C', 2)};
-  table.Create(kPath, 1, specs, CreateMode::kNew);
-  EXPECT_EQ(DbfStatus::kIoError, table.status);
+  files.SetContents(kPath, "not a table");
+  table.Create(kPath, 1, specs, CreateMode::kIfEmpty);
+  EXPECT_EQ(DbfStatus::kRefused, table.status);
+  EXPECT_FALSE(table.isOpen);
   EXPECT_EQ("not a table", files.Contents(kPath));
+
+  files.SetContents(kPath, "");  // left half-made by a program that stopped
+  table.Create(kPath, 1, specs, CreateMode::kIfEmpty);
+  EXPECT_EQ(DbfStatus::kOk, table.status);
+  EXPECT_EQ(66u, files.Contents(kPath).size());
 }
 
 // A good table cut at every length, and headers of random bytes: opening, reading and closing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "msgdb/test_bytes.h"
 #include "platform/fixed_clock.h"
 #include "platform/memory_file_system.h"
@@ -37,6 +39,7 @@ class MessageTableTest : public ::testing::Test {
     MessageRecord record = SampleRecord("NOTICIA");
     record.SetMemoBlock(block);
     ASSERT_EQ(DbfStatus::kOk, target.Append(record));
+    ASSERT_TRUE(target.WriteBatch());  // each message on its own, to look at the files after it
     if (blockOut) *blockOut = block;
   }
   void StoreMessage(std::initializer_list<const char*> lines, std::uint32_t* blockOut = nullptr) {
@@ -109,6 +112,16 @@ TEST_F(MessageTableTest, VerboseOpenPrintsCreatingAndWriting) {
   EXPECT_EQ("Escribiendo el fichero /data/MSG.DBF\n\n", console.Output());
 }
 
+TEST_F(MessageTableTest, EmptyTableFileIsMadeIntoATable) {
+  // Another program has just created it, or stopped before writing its header.
+  files.SetContents(kTablePath, "");
+  table.verbose = true;
+  ASSERT_EQ(DbfStatus::kOk, table.Open());
+  EXPECT_EQ("Creando el fichero /data/MSG.DBF\nEscribiendo el fichero /data/MSG.DBF\n\n", console.Output());
+  EXPECT_EQ(258u, Table().size());
+  EXPECT_EQ(512u, Memo().size());
+}
+
 TEST_F(MessageTableTest, AppendsRecordsBehindTheCountedOnes) {
   ASSERT_EQ(DbfStatus::kOk, table.Open());
   StoreMessage({"abcd"});
@@ -176,6 +189,7 @@ TEST_F(MessageTableTest, MemoEndingOnABoundaryNeedsNoPadding) {
 
 TEST_F(MessageTableTest, MissingOrEmptyMemoFileGetsItsHeaderBlock) {
   ASSERT_EQ(DbfStatus::kOk, table.Open());
+  ASSERT_EQ(DbfStatus::kOk, table.Close());
   for (bool remove : {true, false}) {
     SCOPED_TRACE(remove ? "missing" : "empty");
     if (remove) {
@@ -183,8 +197,11 @@ TEST_F(MessageTableTest, MissingOrEmptyMemoFileGetsItsHeaderBlock) {
     } else {
       files.SetContents(kMemoPath, "");
     }
+    MessageTable run(files, clock, console);
+    run.path = kTablePath;
+    ASSERT_EQ(DbfStatus::kOk, run.Open());
     std::uint32_t block = 0;
-    StoreMessage({"abcd"}, &block);
+    StoreMessageIn(run, {"abcd"}, &block);
     EXPECT_EQ(1u, block);
     EXPECT_EQ(Bytes("02 00 00 00") + Zeros(508) + "abcd\r\n" + Bytes("1A 1A"), Memo());
   }
@@ -202,13 +219,37 @@ TEST_F(MessageTableTest, MemoFileThatCannotBeOpenedGivesNoStream) {
   EXPECT_EQ(before, Memo());  // never cut: the memos already stored stay
 }
 
-TEST_F(MessageTableTest, EndMemoFailsWhenAnyWriteOfTheMemoFails) {
+TEST_F(MessageTableTest, MessagesGoOutTogetherMemosFirst) {
+  ASSERT_EQ(DbfStatus::kOk, table.Open());
+  const std::string emptyTable = Table(), emptyMemo = Memo();
+  std::vector<std::uint32_t> blocks;
+  for (int index = 0; index < 3; ++index) {
+    std::unique_ptr<MemoStream> stream;
+    std::uint32_t block = 0;
+    ASSERT_EQ(BeginMemoResult::kOk, table.BeginMemo(stream, block));
+    stream->WriteLine("abcd");
+    ASSERT_EQ(EndMemoResult::kOk, table.EndMemo(std::move(stream)));
+    MessageRecord record = SampleRecord("NOTICIA");
+    record.SetMemoBlock(block);
+    ASSERT_EQ(DbfStatus::kOk, table.Append(record));
+    blocks.push_back(block);
+  }
+  EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3}), blocks);
+  EXPECT_EQ(emptyTable, Table());  // nothing written yet
+  EXPECT_EQ(emptyMemo, Memo());
+  ASSERT_EQ(DbfStatus::kOk, table.Close());
+  EXPECT_EQ(Bytes("04 00 00 00") + Zeros(508) + "abcd\r\n" + Bytes("1A 1A") + Zeros(504) + "abcd\r\n" + Bytes("1A 1A") +
+                Zeros(504) + "abcd\r\n" + Bytes("1A 1A"),
+            Memo());
+  EXPECT_EQ(258u + 3 * 209 + 1, Table().size());
+  EXPECT_EQ("         3", Table().substr(258 + 2 * 209 + 199, 10));
+}
+
+TEST_F(MessageTableTest, MemoThatFailsToBeWrittenTakesItsRecordAlong) {
   const struct {
     const char* name;
-    long budget;  // bytes the memo file takes before the disk is full; -1 for a failing close
-  } cases[] = {
-      {"padding", 100}, {"body", 512 + 3}, {"end bytes", 512 + 6 + 1}, {"header", 512 + 8}, {"close", -1},
-  };
+    long budget;  // bytes the memo file takes before the disk is full
+  } cases[] = {{"padding", 100}, {"body", 512 + 3}, {"end bytes", 512 + 6 + 1}, {"header", 512 + 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::MemoryFileSystem disk;
@@ -216,17 +257,35 @@ TEST_F(MessageTableTest, EndMemoFailsWhenAnyWriteOfTheMemoFails) {
     memoTable.path = kTablePath;
     ASSERT_EQ(DbfStatus::kOk, memoTable.Open());
     ASSERT_TRUE(disk.Remove(kMemoPath));
-    if (c.budget < 0) {
-      disk.FailClose(kMemoPath);
-    } else {
-      disk.FailWritesAfter(kMemoPath, c.budget);
-    }
+    disk.FailWritesAfter(kMemoPath, c.budget);
     std::unique_ptr<MemoStream> stream;
     std::uint32_t block = 0;
     ASSERT_EQ(BeginMemoResult::kOk, memoTable.BeginMemo(stream, block));
     stream->WriteLine("abcd");
-    EXPECT_EQ(EndMemoResult::kFailed, memoTable.EndMemo(std::move(stream)));
+    EXPECT_EQ(EndMemoResult::kOk, memoTable.EndMemo(std::move(stream)));  // still in memory
+    MessageRecord record = SampleRecord("NOTICIA");
+    record.SetMemoBlock(block);
+    ASSERT_EQ(DbfStatus::kOk, memoTable.Append(record));
+    EXPECT_EQ(DbfStatus::kIoError, memoTable.Close());
+    EXPECT_EQ(kMemoPath, memoTable.FailedPath());
+    const std::string file = disk.Contents(kTablePath);
+    EXPECT_EQ(Bytes("00 00 00 00"), file.substr(4, 4));  // the record of the lost memo is not counted
+    EXPECT_EQ(259u, file.size());
   }
+}
+
+TEST_F(MessageTableTest, LongMemoGoesOutInPartsAndAFailureInOneFailsItsEnd) {
+  ASSERT_EQ(DbfStatus::kOk, table.Open());
+  std::unique_ptr<MemoStream> stream;
+  std::uint32_t block = 0;
+  ASSERT_EQ(BeginMemoResult::kOk, table.BeginMemo(stream, block));
+  const std::string line(998, 'x');
+  for (int index = 0; index < 100; ++index) stream->WriteLine(line);  // 100 KB
+  EXPECT_GE(Memo().size(), 64u * 1024);                               // the first part is out already
+  files.FailWritesAfter(kMemoPath, 0);
+  for (int index = 0; index < 100; ++index) stream->WriteLine(line);
+  EXPECT_EQ(EndMemoResult::kFailed, table.EndMemo(std::move(stream)));
+  EXPECT_EQ(kMemoPath, table.FailedPath());
 }
 
 TEST_F(MessageTableTest, CloseMakesTableAndMemoDurable) {
@@ -238,14 +297,23 @@ TEST_F(MessageTableTest, CloseMakesTableAndMemoDurable) {
   EXPECT_EQ(0, files.OpenCount(kMemoPath));
   EXPECT_EQ(0, files.OpenCount(kTablePath));
 
-  for (const char* failing : {kTablePath, kMemoPath}) {
-    SCOPED_TRACE(failing);
-    platform::MemoryFileSystem disk;
-    MessageTable durable(disk, clock, console);
-    durable.path = kTablePath;
-    ASSERT_EQ(DbfStatus::kOk, durable.Open());
-    disk.FailSync(failing);
-    EXPECT_NE(DbfStatus::kOk, durable.Close());
+  for (bool withMemo : {false, true}) {
+    for (const char* failing : {kTablePath, kMemoPath}) {
+      for (bool syncFails : {true, false}) {
+        SCOPED_TRACE(std::string(failing) + (syncFails ? " sync" : " close") + (withMemo ? " after a memo" : ""));
+        platform::MemoryFileSystem disk;
+        MessageTable durable(disk, clock, console);
+        durable.path = kTablePath;
+        ASSERT_EQ(DbfStatus::kOk, durable.Open());
+        if (withMemo) StoreMessageIn(durable, {"abcd"});
+        if (syncFails) {
+          disk.FailSync(failing);
+        } else {
+          disk.FailClose(failing);
+        }
+        EXPECT_NE(DbfStatus::kOk, durable.Close());
+      }
+    }
   }
 }
 

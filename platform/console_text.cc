@@ -7,21 +7,31 @@ namespace {
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+bool IsPlainAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
 void AppendPiece(std::string& out, bool isUtf8, ConsolePiece piece) {
-  for (char c : piece.bytes) {
+  const std::string_view bytes = piece.bytes;
+  for (std::size_t index = 0; index < bytes.size();) {
+    // Printable ASCII is the same everywhere: it goes out in runs.
+    std::size_t end = index;
+    while (end < bytes.size() && IsPlainAscii(static_cast<unsigned char>(bytes[end]))) ++end;
+    out.append(bytes, index, end - index);
+    if (end == bytes.size()) break;
+    const char c = bytes[end];
     const auto byte = static_cast<unsigned char>(c);
+    index = end + 1;
     switch (piece.origin) {
       case ConsolePiece::Origin::kProgram:
         // The program's own line ends and the like stay control characters.
         if (isUtf8 && !IsControl(byte)) {
-          AppendUtf8(out, Cp437ToUnicode(byte));
+          out += Cp437ToUtf8(byte);
         } else {
           out += c;
         }
         break;
       case ConsolePiece::Origin::kMessage:
         if (isUtf8) {
-          AppendUtf8(out, Cp437ToUnicode(byte));
+          out += Cp437ToUtf8(byte);
         } else {
           out += IsControl(byte) ? '?' : c;
         }

@@ -25,6 +25,15 @@ std::array<std::pair<char32_t, unsigned char>, 256> SortedReverseTable() {
 
 char32_t Cp437ToUnicode(unsigned char byte) { return kCp437[byte]; }
 
+std::string_view Cp437ToUtf8(unsigned char byte) {
+  static const auto forms = [] {
+    std::array<std::string, 256> utf8;
+    for (int index = 0; index < 256; ++index) AppendUtf8(utf8[index], kCp437[index]);
+    return utf8;
+  }();
+  return forms[byte];
+}
+
 int UnicodeToCp437(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
   static const auto reverse = SortedReverseTable();

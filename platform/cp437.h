@@ -2,6 +2,7 @@
 #define PLATFORM_CP437_H_
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +13,9 @@ char32_t Cp437ToUnicode(unsigned char byte);
 // The CP437 byte that shows the code point, or -1 when the code page has none. ASCII maps to
 // itself; the glyph forms of the control bytes map back to them.
 int UnicodeToCp437(char32_t codePoint);
+
+// The UTF-8 form of the character a CP437 byte shows, control bytes included.
+std::string_view Cp437ToUtf8(unsigned char byte);
 
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);

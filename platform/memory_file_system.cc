@@ -26,6 +26,14 @@ class MemoryFile : public File {
     return moved;
   }
 
+  long WriteAt(std::int64_t offset, const char* bytes, long count) override {
+    const std::int64_t kept = position;
+    position = offset;
+    const long written = offset < 0 ? -1 : Write(bytes, count);
+    position = kept;
+    return written;
+  }
+
   long Write(const char* bytes, long count) override {
     if (!isOpen || !isWritable || count < 0) return -1;
     long allowed = count;
@@ -34,6 +42,15 @@ class MemoryFile : public File {
       if (budget->second <= 0) return -1;
       allowed = std::min(count, budget->second);
       budget->second -= allowed;
+    }
+    auto growth = fileSystem.growthBudget.find(path);
+    if (growth != fileSystem.growthBudget.end()) {
+      const long inside = static_cast<long>(std::max<std::int64_t>(
+          0, std::min<std::int64_t>(allowed, static_cast<std::int64_t>(node->bytes.size()) - position)));
+      const long room = inside + std::max(0L, growth->second);
+      if (room == 0) return -1;
+      allowed = std::min(allowed, room);
+      growth->second -= allowed - inside;
     }
     const auto end = static_cast<std::size_t>(position + allowed);
     if (node->bytes.size() < end) node->bytes.resize(end, '\0');
@@ -95,6 +112,11 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
       } else {
         found->second->bytes.clear();
       }
+      break;
+    case OpenMode::kOpenOrCreate:
+      if (exists) break;
+      if (failCreate.count(path)) return nullptr;
+      found = files.emplace(path, std::make_shared<Node>()).first;
       break;
   }
   return std::make_unique<MemoryFile>(*this, path, found->second, mode != OpenMode::kRead);

@@ -29,6 +29,9 @@ class MemoryFileSystem : public FileSystem {
   // After `bytes` more bytes reached the file, a write moves only what is left and later writes
   // fail, as on a full disk.
   void FailWritesAfter(const std::string& path, long bytes) { writeBudget[path] = bytes; }
+  // The disk has room for only `bytes` more of the file: writes that would grow it further move what
+  // fits and then fail, while bytes written over the file's own stay possible.
+  void LimitGrowth(const std::string& path, long bytes) { growthBudget[path] = bytes; }
   void FailClose(const std::string& path) { failClose.insert(path); }
   void FailSync(const std::string& path) { failSync.insert(path); }
   void FailRename(const std::string& from) { failRename.insert(from); }
@@ -51,6 +54,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<Node>> files;
   std::set<std::string> failOpen, failCreate, failClose, failSync, failRename, failRemove, lockedElsewhere;
   std::map<std::string, long> writeBudget;
+  std::map<std::string, long> growthBudget;
 };
 
 }  // namespace platform

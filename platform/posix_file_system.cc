@@ -42,6 +42,18 @@ class PosixFile : public File {
     return total;
   }
 
+  long WriteAt(std::int64_t offset, const char* bytes, long count) override {
+    long total = 0;
+    while (total < count) {
+      const ssize_t moved =
+          ::pwrite(descriptor, bytes + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved <= 0) return total > 0 ? total : -1;
+      total += moved;
+    }
+    return total;
+  }
+
   std::int64_t Seek(std::int64_t offset, SeekFrom from) override {
     const int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
     const off_t position = ::lseek(descriptor, static_cast<off_t>(offset), whence);
@@ -93,6 +105,8 @@ int OpenFlags(OpenMode mode) {
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::kCreateNew:
       return O_RDWR | O_CREAT | O_EXCL;
+    case OpenMode::kOpenOrCreate:
+      return O_RDWR | O_CREAT;
   }
   return O_RDONLY;
 }
