@@ -1,0 +1,98 @@
+#include "capture/capture_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture/alert_messages.h"
+#include "platform/fixed_clock.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen.h"
+#include "platform/recording_console.h"
+#include "platform/recording_speaker.h"
+#include "platform/scripted_keyboard.h"
+
+namespace capture {
+namespace {
+
+const std::string kProgram = "/archive/snapmsg";
+
+// The program as main builds it, on the twins: the editor's header on the screen, and one body file.
+class CaptureProgramTest : public ::testing::Test {
+ protected:
+  CaptureProgramTest() {
+    screen.Put(0, 0, std::string(71, ' ') + "NOTICIA");
+    screen.Put(0, 1, "      :");
+    screen.Put(0, 2, " De   : Juan");
+    screen.Put(64, 2, "05 Ene 94");
+    files.SetContents("mensaje.txt", "Hola\r\n");
+    keyboard.whileWaiting = [this] {
+      boxRow = screen.Characters(0, 12, 80);
+      frameAttribute = screen.CellAt(20, 11).attribute;
+    };
+  }
+
+  ExitCode Run(const std::vector<std::string>& arguments) {
+    MessageCapture capture(files, clock, screen, speaker, alertBox, settings);
+    return RunSnapmsg(arguments, kProgram, files, settings, alertBox, capture);
+  }
+
+  platform::MemoryFileSystem files;
+  platform::FixedClock clock{{2024, 3, 5}};
+  platform::MemoryScreen screen{80, 25};
+  platform::ScriptedKeyboard keyboard;
+  platform::RecordingSpeaker speaker;
+  platform::Terminal terminal{screen, keyboard, speaker};
+  platform::RecordingConsole errors;
+  settings::Settings settings;
+  AlertBox alertBox{&terminal, errors, settings};
+  std::string boxRow;
+  unsigned char frameAttribute = 0;
+};
+
+TEST_F(CaptureProgramTest, WithoutArgumentShowsUsageInTheConfiguredColours) {
+  files.SetContents("/archive/SNAPMSG.INI", "[snapmsg]\r\nMarco=30\r\nSonidoError=No\r\n");
+  EXPECT_EQ(ExitCode::kUsage, Run({}));
+  EXPECT_EQ(1, static_cast<int>(ExitCode::kUsage));
+  EXPECT_NE(std::string::npos, boxRow.find(alertMessages[0])) << boxRow;
+  EXPECT_EQ(30, frameAttribute);  // Marco=30: yellow on blue
+  EXPECT_EQ("", speaker.Played());
+  EXPECT_FALSE(files.Exists("/archive/MSG.DBF"));
+  EXPECT_FALSE(files.Exists("/archive/MSG.DBT"));
+}
+
+TEST_F(CaptureProgramTest, ExitCodeIsTheCapturesResult) {
+  const struct {
+    std::vector<std::string> arguments;
+    ExitCode exitCode;
+    int number;
+    const char* why;
+  } cases[] = {
+      {{"mensaje.txt"}, ExitCode::kStored, 0, "stored"},
+      {{"mensaje.txt", "otro.txt"}, ExitCode::kStored, 0, "a second argument is ignored"},
+      {{"MENSAJE.TXT"}, ExitCode::kBodyNotOpened, 2, "the name is used as typed"},
+      {{"otro.txt", "mensaje.txt"}, ExitCode::kBodyNotOpened, 2, "only the first argument counts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(c.exitCode, Run(c.arguments));
+    EXPECT_EQ(c.number, static_cast<int>(c.exitCode));
+  }
+  EXPECT_EQ(3, static_cast<int>(ExitCode::kDateUnreadable));
+  EXPECT_EQ(4, static_cast<int>(ExitCode::kMemoNotOpened));
+  EXPECT_EQ(5, static_cast<int>(ExitCode::kTableNotOpened));
+  EXPECT_EQ(6, static_cast<int>(ExitCode::kNotStored));
+}
+
+TEST_F(CaptureProgramTest, SettingsFileBesideTheProgramIsLoaded) {
+  files.SetContents("/archive/SNAPMSG.INI", "[snapmsg]\r\nSonidoOK=No\r\n[Fecha]\r\nComienzo=40\r\n");
+  screen.Put(64, 2, "         ");
+  screen.Put(40, 2, "07 Feb 95");
+  EXPECT_EQ(ExitCode::kStored, Run({"mensaje.txt"}));
+  EXPECT_EQ("", speaker.Played());
+  EXPECT_EQ("19950207", files.Contents("/archive/MSG.DBF").substr(258 + 81, 8));  // DATE of record 1
+}
+
+}  // namespace
+}  // namespace capture

@@ -1,0 +1,43 @@
+#ifndef CAPTURE_EDITOR_SCREEN_H_
+#define CAPTURE_EDITOR_SCREEN_H_
+
+#include <cstdint>
+
+#include "msgdb/message_record.h"
+#include "platform/text_screen.h"
+#include "settings/settings.h"
+
+namespace capture {
+
+// Result of EditorScreen::ReadHeader.
+enum class [[nodiscard]] ReadHeaderResult : std::int8_t{
+    kRead = 0,
+    kDateUnreadable = 1,  // every other field is filled; DATE is blank
+};
+
+// Read access to the screen that the message editor left behind: whether its message header is
+// there, and the header's fields from their fixed places. Cells are taken in their linear order
+// (cell row x columns + column), so a column past the edge reads on into the next row; a cell
+// outside the screen reads as a zero byte. Only reads; the screen must outlive it.
+class EditorScreen {
+ public:
+  explicit EditorScreen(const platform::TextScreen& editorScreen) : screen(editorScreen) {}
+
+  char CharAt(std::int16_t column, std::int16_t row) const;
+  // The colons of the header's first two lines, at column 6 of rows 1 and 2.
+  bool IsEditorShown() const;
+  // Writes the characters of `count` cells from (column, row) on, without a terminator.
+  void CopyCells(std::int16_t column, std::int16_t row, std::int16_t count, char* destination) const;
+  // AREA from the run of characters that ends at column 77 of row 0: at most 30, up to a blank or a
+  // zero byte. Characters of AREA past the name are not touched.
+  void ReadArea(msgdb::MessageRecord& record) const;
+  // Blanks the record and fills AREA, FROM, FROMAD, TO, SUBJECT, and DATE by the date settings.
+  ReadHeaderResult ReadHeader(msgdb::MessageRecord& record, const settings::Settings& settings) const;
+
+ private:
+  const platform::TextScreen& screen;
+};
+
+}  // namespace capture
+
+#endif  // CAPTURE_EDITOR_SCREEN_H_

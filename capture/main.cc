@@ -1,0 +1,54 @@
+// snapmsg: stores the message that the editor shows into MSG.DBF and MSG.DBT beside the program.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/alert_box.h"
+#include "capture/capture_program.h"
+#include "capture/message_capture.h"
+#include "platform/posix_file_system.h"
+#include "platform/program_path.h"
+#include "platform/screen_capture.h"
+#include "platform/stderr_console.h"
+#include "platform/system_clock.h"
+#include "platform/terminal.h"
+#include "platform/terminal_bell_speaker.h"
+#include "platform/tty_device.h"
+#include "platform/tty_keyboard.h"
+#include "platform/tty_screen.h"
+#include "platform/virtual_console_speaker.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Built with its defaults before main runs; loaded once, then only read.
+settings::Settings programSettings;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::PosixFileSystem fileSystem;
+  platform::SystemClock clock;
+  platform::StderrConsole errors;
+  platform::TtyDevice tty(platform::OpenUserTerminal(), platform::LocaleIsUtf8());
+
+  // The editor's screen is read once, before anything is drawn over it.
+  platform::ScreenImage image;
+  (void)platform::CaptureScreen(tty, image);  // without a source the picture is blank: no header on it
+  platform::TtyScreen screen(std::move(image), tty);
+  platform::TtyKeyboard keyboard(tty);
+  std::unique_ptr<platform::Speaker> speaker;
+  if (platform::VirtualConsoleSpeaker::IsVirtualConsole(tty)) {
+    speaker = std::make_unique<platform::VirtualConsoleSpeaker>(tty);
+  } else {
+    speaker = std::make_unique<platform::TerminalBellSpeaker>(tty);
+  }
+  platform::Terminal terminal{screen, keyboard, *speaker};
+
+  capture::AlertBox alertBox(tty.IsOpen() ? &terminal : nullptr, errors, programSettings);
+  capture::MessageCapture capture(fileSystem, clock, screen, *speaker, alertBox, programSettings);
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return static_cast<int>(capture::RunSnapmsg(arguments, platform::FindProgramPath(argv[0]), fileSystem,
+                                              programSettings, alertBox, capture));
+}

@@ -1,0 +1,115 @@
+#include "capture/message_capture.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "capture/alert_messages.h"
+#include "capture/editor_screen.h"
+#include "platform/program_path.h"
+
+namespace capture {
+namespace {
+
+// The body is read in pieces through this buffer: at most 89 characters and the terminator.
+constexpr long kBodyPieceBytes = 90;
+
+constexpr int kFirstToneHz = 100;
+constexpr int kFirstToneMs = 75;
+constexpr int kSecondToneHz = 900;
+constexpr int kSecondToneMs = 100;
+
+}  // namespace
+
+MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clock,
+                               const platform::TextScreen& editorScreen, platform::Speaker& tones, AlertBox& alerts,
+                               const settings::Settings& programSettings)
+    : messageTable(files, clock, silent),
+      fileSystem(files),
+      screen(editorScreen),
+      speaker(tones),
+      alertBox(alerts),
+      settings(programSettings) {}
+
+CaptureResult MessageCapture::Fail(CaptureResult result) {
+  static_assert(static_cast<int>(CaptureResult::kNotStored) == static_cast<int>(AlertMessage::kNotStored),
+                "each failure shows the message of its own number");
+  alertBox.Show(static_cast<std::int16_t>(result));
+  return result;
+}
+
+OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std::string& programPath) {
+  std::unique_ptr<platform::File> body = fileSystem.Open(bodyName, platform::OpenMode::kRead);
+  if (!body) return OpenFilesResult::kBodyNotOpened;
+  bodyStream = std::make_unique<platform::DosTextReader>(std::move(body));
+  bodyOpen = true;
+  messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
+  if (messageTable.Open() != msgdb::DbfStatus::kOk) return OpenFilesResult::kTableNotOpened;
+  return OpenFilesResult::kOpened;
+}
+
+CloseFilesResult MessageCapture::CloseFiles() {
+  if (!bodyOpen) return CloseFilesResult::kNothingOpen;
+  (void)bodyStream->Close();  // read only: closing it cannot lose anything
+  bodyStream.reset();
+  bodyOpen = false;
+  return messageTable.Close() == msgdb::DbfStatus::kOk ? CloseFilesResult::kClosed : CloseFilesResult::kTableNotClosed;
+}
+
+bool MessageCapture::CopyBody(msgdb::MemoStream& memo) {
+  char piece[kBodyPieceBytes];
+  long length;
+  while ((length = bodyStream->ReadPiece(piece, kBodyPieceBytes)) > 0) {
+    std::string_view line(piece, static_cast<std::size_t>(length));
+    if (line.back() == '\n') line.remove_suffix(1);
+    // A zero byte ends what goes into the memo, as it ends the piece's text.
+    line = line.substr(0, line.find('\0'));
+    memo.WriteLine(line);
+  }
+  return !bodyStream->ReadFailed();
+}
+
+CaptureResult MessageCapture::Capture(const std::string& bodyName, const std::string& programPath) {
+  const EditorScreen editor(screen);
+  if (!editor.IsEditorShown()) return Fail(CaptureResult::kEditorNotShown);
+
+  switch (OpenFiles(bodyName, programPath)) {
+    case OpenFilesResult::kOpened:
+      break;
+    case OpenFilesResult::kBodyNotOpened:
+      return Fail(CaptureResult::kBodyNotOpened);
+    case OpenFilesResult::kTableNotOpened:
+      (void)CloseFiles();  // only the body file is open, and it was only read
+      return Fail(CaptureResult::kTableNotOpened);
+  }
+
+  if (editor.ReadHeader(record, settings) == ReadHeaderResult::kDateUnreadable) {
+    (void)Fail(CaptureResult::kDateUnreadable);
+    (void)CloseFiles();  // nothing was appended; the table only gets its update date
+    return CaptureResult::kDateUnreadable;
+  }
+
+  std::unique_ptr<msgdb::MemoStream> memo;
+  std::uint32_t blockNumber = 0;
+  if (messageTable.BeginMemo(memo, blockNumber) != msgdb::BeginMemoResult::kOk) {
+    (void)Fail(CaptureResult::kMemoNotOpened);
+    (void)CloseFiles();  // as for the date
+    return CaptureResult::kMemoNotOpened;
+  }
+  SetMemoBlock(blockNumber);
+
+  const bool bodyRead = CopyBody(*memo);
+  // A memo that is not whole on disk gets no record pointing to it.
+  bool stored = messageTable.EndMemo(std::move(memo)) == msgdb::EndMemoResult::kOk && bodyRead;
+  if (stored) stored = messageTable.Append(record) == msgdb::DbfStatus::kOk;
+  if (CloseFiles() != CloseFilesResult::kClosed) stored = false;
+  if (!stored) return Fail(CaptureResult::kNotStored);
+
+  if (settings.soundOk) {
+    speaker.Tone(kFirstToneHz, kFirstToneMs);
+    speaker.Tone(kSecondToneHz, kSecondToneMs);
+    speaker.Silence();
+  }
+  return CaptureResult::kStored;
+}
+
+}  // namespace capture

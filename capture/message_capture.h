@@ -1,0 +1,83 @@
+#ifndef CAPTURE_MESSAGE_CAPTURE_H_
+#define CAPTURE_MESSAGE_CAPTURE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/alert_box.h"
+#include "msgdb/message_record.h"
+#include "msgdb/message_table.h"
+#include "platform/clock.h"
+#include "platform/discard_console.h"
+#include "platform/dos_text_reader.h"
+#include "platform/file_system.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+#include "settings/settings.h"
+
+namespace capture {
+
+// Result of MessageCapture::Capture; each failure has shown the alert message of the same number.
+enum class [[nodiscard]] CaptureResult : std::uint8_t{
+    kStored = 0,          // one record and its memo were stored; the success tones sounded
+    kEditorNotShown = 1,  // no file was opened
+    kBodyNotOpened = 2,   // MSG.DBF was not touched
+    kDateUnreadable = 3,  // nothing was stored; a missing MSG.DBF was created empty
+    kMemoNotOpened = 4,   // MSG.DBT can be neither opened nor created; nothing was stored
+    kTableNotOpened = 5,  // MSG.DBF cannot be opened or created, or is no message table; nothing written
+    kNotStored = 6,       // reading the body, writing the memo or the record, or closing failed
+};
+
+// Result of MessageCapture::OpenFiles.
+enum class [[nodiscard]] OpenFilesResult : std::int8_t{
+    kOpened = 0,
+    kBodyNotOpened = 1,   // nothing else was done
+    kTableNotOpened = 2,  // the body file is open; MSG.DBF is not
+};
+
+// Result of MessageCapture::CloseFiles.
+enum class [[nodiscard]] CloseFilesResult : std::int8_t{
+    kClosed = 0,
+    kNothingOpen = 1,     // nothing done
+    kTableNotClosed = 2,  // both are closed, but MSG.DBF had not opened or it or MSG.DBT is not durable
+};
+
+// Stores one message in the archive beside the program: the header from the editor's screen, the
+// body from its file. Failures show their alert. Everything the constructor gets must outlive it;
+// destroying it closes a table that is still open.
+class MessageCapture {
+ public:
+  MessageCapture(platform::FileSystem& fileSystem, platform::Clock& clock, const platform::TextScreen& screen,
+                 platform::Speaker& speaker, AlertBox& alertBox, const settings::Settings& settings);
+
+  // Stores the message whose body is in the file `bodyName` (used as typed) into MSG.DBF and MSG.DBT
+  // in the directory of `programPath`.
+  CaptureResult Capture(const std::string& bodyName, const std::string& programPath);
+  OpenFilesResult OpenFiles(const std::string& bodyName, const std::string& programPath);
+  CloseFilesResult CloseFiles();
+  // TEXT as the block number in decimal, right-aligned, blanks before it.
+  void SetMemoBlock(std::uint32_t blockNumber) { record.SetMemoBlock(blockNumber); }
+
+  msgdb::MessageRecord record;
+
+ private:
+  // Copies the body into the memo, piece by piece. False when the body could not be read whole.
+  bool CopyBody(msgdb::MemoStream& memo);
+  CaptureResult Fail(CaptureResult result);
+
+  std::unique_ptr<platform::DosTextReader> bodyStream;
+  platform::DiscardConsole silent;  // the table's console: this program prints nothing
+  msgdb::MessageTable messageTable;
+  bool bodyOpen = false;
+
+  platform::FileSystem& fileSystem;
+  const platform::TextScreen& screen;
+  platform::Speaker& speaker;
+  AlertBox& alertBox;
+  const settings::Settings& settings;
+};
+
+}  // namespace capture
+
+#endif  // CAPTURE_MESSAGE_CAPTURE_H_

@@ -1,0 +1,245 @@
+#include "capture/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "capture/alert_messages.h"
+#include "platform/fixed_clock.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen.h"
+#include "platform/recording_console.h"
+#include "platform/recording_speaker.h"
+#include "platform/scripted_keyboard.h"
+
+namespace capture {
+namespace {
+
+const std::string kProgram = "/archive/snapmsg";
+const std::string kTable = "/archive/MSG.DBF";
+const std::string kMemo = "/archive/MSG.DBT";
+const std::string kBody = "/home/ana/mensaje.txt";
+
+// MSG.DBF: a 258-byte header whose bytes 4 to 7 count the records, then records of 209 bytes.
+constexpr std::size_t kHeaderBytes = 258;
+constexpr std::size_t kRecordBytes = 209;
+constexpr std::size_t kMemoBlockBytes = 512;
+
+std::uint32_t RecordCount(const std::string& table) {
+  if (table.size() < 8) return 0;
+  std::uint32_t count = 0;
+  for (int index = 7; index >= 4; --index) count = count * 256 + static_cast<unsigned char>(table[index]);
+  return count;
+}
+
+std::string Record(const std::string& table, std::size_t number) {
+  return table.substr(kHeaderBytes + (number - 1) * kRecordBytes, kRecordBytes);
+}
+
+// The memo that starts at the block, up to and without its end bytes 1A 1A.
+std::string MemoAt(const std::string& memoFile, std::size_t block) {
+  if (memoFile.size() < block * kMemoBlockBytes) return "(no such block)";
+  const std::string rest = memoFile.substr(block * kMemoBlockBytes);
+  const auto end = rest.find("\x1A\x1A");
+  return end == std::string::npos ? "(no end)" : rest.substr(0, end);
+}
+
+class MessageCaptureTest : public ::testing::Test {
+ public:  // the cases' damage functions reach in
+  MessageCaptureTest() { Reset(); }
+
+  // The editor showing its header, a body file, an empty disk otherwise, nothing shown or played.
+  void Reset() {
+    files = platform::MemoryFileSystem();
+    files.SetContents(kBody, "Hola a todos.\r\nHasta luego.\r\n");
+    screen = platform::MemoryScreen(80, 25);
+    screen.Put(0, 0, std::string(71, ' ') + "NOTICIA");
+    screen.Put(0, 1, "      :");
+    screen.Put(0, 2, " De   : Juan P\x82rez");  // Pérez
+    screen.Put(44, 2, "2:341/14");
+    screen.Put(64, 2, "05 Ene 94");
+    screen.Put(0, 3, " Para : Todos");
+    screen.Put(0, 4, " Tema : Reuni\xA2n");  // Reunión
+    keyboard = platform::ScriptedKeyboard();
+    keyboard.whileWaiting = [this] { alertRow += screen.Characters(0, 12, 80) + "|"; };
+    alertRow.clear();
+    speaker = platform::RecordingSpeaker();
+  }
+
+  CaptureResult Capture() {
+    return MessageCapture(files, clock, screen, speaker, alertBox, settings).Capture(kBody, kProgram);
+  }
+
+  // An empty MSG.DBF and MSG.DBT, as a run that stored nothing leaves them.
+  void MakeEmptyTable() {
+    platform::RecordingConsole quiet;
+    msgdb::MessageTable table(files, clock, quiet);
+    table.path = kTable;
+    ASSERT_EQ(msgdb::DbfStatus::kOk, table.Open());
+    ASSERT_EQ(msgdb::DbfStatus::kOk, table.Close());
+  }
+
+  // Exactly one box was shown, and it held the message.
+  bool ShowedAlert(CaptureResult result) const {
+    const std::string_view message = alertMessages[static_cast<std::size_t>(result)];
+    return keyboard.ReadCount() == 1 && alertRow.find(message) != std::string::npos;
+  }
+
+  bool MemoFileHoldsNoMemo() const { return files.Contents(kMemo).size() <= kMemoBlockBytes; }
+
+  platform::MemoryFileSystem files;
+  platform::FixedClock clock{{2024, 3, 5}};
+  platform::MemoryScreen screen{80, 25};
+  platform::ScriptedKeyboard keyboard;
+  platform::RecordingSpeaker speaker;
+  platform::Terminal terminal{screen, keyboard, speaker};
+  platform::RecordingConsole errors;
+  settings::Settings settings;
+  AlertBox alertBox{&terminal, errors, settings};
+  std::string alertRow;  // row 12 of the screen each time the box waited, with a '|' after each
+};
+
+TEST_F(MessageCaptureTest, StoresTheHeaderAndTheBody) {
+  EXPECT_EQ(CaptureResult::kStored, Capture());
+  const std::string table = files.Contents(kTable);
+  ASSERT_EQ(1u, RecordCount(table));
+  EXPECT_EQ(std::string(" ") +                            // live
+                "NOTICIA" + std::string(23, ' ') +        // AREA
+                "Juan P\x82rez" + std::string(25, ' ') +  // FROM
+                "2:341/14" + std::string(7, ' ') +        // FROMAD
+                "19940105" +                              // DATE
+                "Todos" + std::string(30, ' ') +          // TO
+                "Reuni\xA2n" + std::string(68, ' ') +     // SUBJECT
+                "         1",                             // TEXT: the memo's block
+            Record(table, 1));
+  EXPECT_EQ("Hola a todos.\r\nHasta luego.\r\n", MemoAt(files.Contents(kMemo), 1));
+  EXPECT_EQ("100/75 900/100 off", speaker.Played());
+  EXPECT_EQ(0, keyboard.ReadCount());
+  EXPECT_EQ(0, files.OpenCount(kTable));
+  EXPECT_EQ(0, files.OpenCount(kBody));
+}
+
+TEST_F(MessageCaptureTest, SecondRunPointsToTheNextBlock) {
+  ASSERT_EQ(CaptureResult::kStored, Capture());
+  files.SetContents(kBody, "Otro mensaje\r\n");
+  ASSERT_EQ(CaptureResult::kStored, Capture());
+  const std::string table = files.Contents(kTable);
+  ASSERT_EQ(2u, RecordCount(table));
+  EXPECT_EQ("         2", Record(table, 2).substr(199));
+  EXPECT_EQ("Otro mensaje\r\n", MemoAt(files.Contents(kMemo), 2));
+}
+
+TEST_F(MessageCaptureTest, NoSuccessTonesWhenSwitchedOff) {
+  settings.soundOk = false;
+  EXPECT_EQ(CaptureResult::kStored, Capture());
+  EXPECT_EQ(1u, RecordCount(files.Contents(kTable)));
+  EXPECT_EQ("", speaker.Played());
+}
+
+TEST_F(MessageCaptureTest, BodyIsCopiedLineByLineInPiecesOf89) {
+  const std::string a88(88, 'a'), b89(89, 'b'), c100(100, 'c');
+  const struct {
+    const char* why;
+    std::string body;
+    std::string memo;
+  } cases[] = {
+      {"88 characters", a88 + "\n", a88 + "\r\n"},
+      {"89 characters and the newline alone", b89 + "\n", b89 + "\r\n\r\n"},
+      {"100 characters", c100 + "\n", c100.substr(0, 89) + "\r\n" + c100.substr(89) + "\r\n"},
+      {"CR LF line ends", "uno\r\ndos\r\n", "uno\r\ndos\r\n"},
+      {"a lone CR is dropped", "u\rno\n", "uno\r\n"},
+      {"0x1A ends the text", "uno\r\ndos\x1Atres\r\n", "uno\r\ndos\r\n"},
+      {"no newline at the end", "uno\ndos", "uno\r\ndos\r\n"},
+      {"an empty body", "", ""},
+      {"a zero byte ends the line's text", std::string("ab\0cd\nef\n", 9), "ab\r\nef\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reset();
+    files.SetContents(kBody, c.body);
+    ASSERT_EQ(CaptureResult::kStored, Capture());
+    EXPECT_EQ(c.memo, MemoAt(files.Contents(kMemo), 1));
+    EXPECT_EQ(1u, RecordCount(files.Contents(kTable)));
+  }
+}
+
+TEST_F(MessageCaptureTest, EachFailureShowsItsMessageAndStoresNothing) {
+  const struct {
+    const char* why;
+    std::function<void(MessageCaptureTest&)> damage;
+    CaptureResult result;
+    bool tableMade;  // MSG.DBF exists afterwards, without records
+  } cases[] = {
+      {"no header on the screen, and no body file either",
+       [](MessageCaptureTest& t) {
+         t.screen.Put(6, 1, " ");
+         (void)t.files.Remove(kBody);
+       },
+       CaptureResult::kEditorNotShown, false},
+      {"no body file", [](MessageCaptureTest& t) { (void)t.files.Remove(kBody); }, CaptureResult::kBodyNotOpened,
+       false},
+      {"a date that is no date", [](MessageCaptureTest& t) { t.screen.Put(64, 2, "32 Ene 94"); },
+       CaptureResult::kDateUnreadable, true},
+      {"MSG.DBT can be neither opened nor created",
+       [](MessageCaptureTest& t) {
+         t.MakeEmptyTable();
+         t.files.FailOpen(kMemo);
+       },
+       CaptureResult::kMemoNotOpened, true},
+      {"MSG.DBF cannot be created", [](MessageCaptureTest& t) { t.files.FailCreate(kTable); },
+       CaptureResult::kTableNotOpened, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reset();
+    c.damage(*this);
+    EXPECT_EQ(c.result, Capture());
+    EXPECT_TRUE(ShowedAlert(c.result)) << alertRow;
+    EXPECT_EQ("300/300 off", speaker.Played());  // the error tone, and no success tones
+    EXPECT_EQ(c.tableMade, files.Exists(kTable));
+    EXPECT_EQ(0u, RecordCount(files.Contents(kTable)));
+    EXPECT_TRUE(MemoFileHoldsNoMemo());
+    EXPECT_EQ(0, files.OpenCount(kTable));
+    EXPECT_EQ(0, files.OpenCount(kMemo));
+    EXPECT_EQ(0, files.OpenCount(kBody));
+  }
+}
+
+TEST_F(MessageCaptureTest, ForeignTableIsLeftAsItWas) {
+  files.SetContents(kTable, "not a table of messages");
+  EXPECT_EQ(CaptureResult::kTableNotOpened, Capture());
+  EXPECT_TRUE(ShowedAlert(CaptureResult::kTableNotOpened)) << alertRow;
+  EXPECT_EQ("not a table of messages", files.Contents(kTable));
+  EXPECT_FALSE(files.Exists(kMemo));
+  EXPECT_EQ("300/300 off", speaker.Played());
+}
+
+TEST_F(MessageCaptureTest, FailedWritesShowTheStorageErrorWithoutSuccessTones) {
+  const struct {
+    const char* why;
+    std::function<void(MessageCaptureTest&)> damage;
+    std::uint32_t records;  // in MSG.DBF afterwards
+  } cases[] = {
+      {"the memo cannot be written", [](MessageCaptureTest& t) { t.files.FailWritesAfter(kMemo, 0); }, 0},
+      {"the record cannot be written", [](MessageCaptureTest& t) { t.files.FailWritesAfter(kTable, 0); }, 0},
+      {"MSG.DBF cannot be made durable", [](MessageCaptureTest& t) { t.files.FailSync(kTable); }, 1},
+      {"MSG.DBT cannot be made durable", [](MessageCaptureTest& t) { t.files.FailSync(kMemo); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reset();
+    MakeEmptyTable();
+    c.damage(*this);
+    EXPECT_EQ(CaptureResult::kNotStored, Capture());
+    EXPECT_TRUE(ShowedAlert(CaptureResult::kNotStored)) << alertRow;
+    EXPECT_EQ("300/300 off", speaker.Played());
+    EXPECT_EQ(c.records, RecordCount(files.Contents(kTable)));
+    EXPECT_EQ(0, files.OpenCount(kTable));
+    EXPECT_EQ(0, files.OpenCount(kBody));
+  }
+}
+
+}  // namespace
+}  // namespace capture
