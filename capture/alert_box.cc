@@ -45,11 +45,10 @@ void DrawClipped(platform::TextScreen& screen, int column, int row, const std::v
 
 // Gives the cells from `fromColumn` to `toColumn` of a row the attribute, keeping their characters.
 void Shade(platform::TextScreen& screen, int fromColumn, int toColumn, int row, unsigned char attribute) {
-  std::vector<platform::ScreenCell> cells;
-  for (int column = fromColumn; column <= toColumn; ++column) {
-    cells.push_back({screen.CellAt(column, row).character, attribute});
-  }
-  DrawClipped(screen, fromColumn, row, cells);
+  if (row < 0 || row >= screen.Rows()) return;
+  const int first = std::max(0, fromColumn);
+  const int last = std::min(screen.Columns() - 1, toColumn);
+  if (first <= last) screen.SetAttributes(first, row, attribute, last - first + 1);
 }
 
 std::vector<platform::ScreenCell> Line(unsigned char leftCharacter, unsigned char fill, unsigned char rightCharacter,

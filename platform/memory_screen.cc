@@ -27,6 +27,18 @@ void MemoryScreen::DrawCells(int column, int row, const ScreenCell* newCells, in
   }
 }
 
+void MemoryScreen::SetAttributes(int column, int row, unsigned char attribute, int count) {
+  for (int index = 0; index < count; ++index) {
+    if (!Contains(column + index, row)) {
+      ++cellsDrawnOutside;
+      continue;
+    }
+    const auto at = static_cast<std::size_t>(row * columns + column + index);
+    cells[at].attribute = attribute;
+    drawn[at] = true;
+  }
+}
+
 void MemoryScreen::Put(int column, int row, std::string_view characters, unsigned char attribute) {
   for (std::size_t index = 0; index < characters.size(); ++index) {
     const int at = column + static_cast<int>(index);

@@ -20,6 +20,7 @@ class MemoryScreen : public TextScreen {
   int Rows() const override { return rows; }
   ScreenCell CellAt(int column, int row) const override;
   void DrawCells(int column, int row, const ScreenCell* cells, int count) override;
+  void SetAttributes(int column, int row, unsigned char attribute, int count) override;
   void SetCursor(CursorShape shape) override { cursor = shape; }
 
   // Sets cells as the editor would have left them; not counted as drawing.
@@ -28,7 +29,7 @@ class MemoryScreen : public TextScreen {
   std::string Characters(int column, int row, int count) const;
   const std::vector<ScreenCell>& Cells() const { return cells; }
   CursorShape Cursor() const { return cursor; }
-  // Whether a draw set the cell since the screen was made.
+  // Whether a draw or an attribute set the cell since the screen was made.
   bool WasDrawn(int column, int row) const;
   // Cells that draws tried to set outside the screen.
   int CellsDrawnOutside() const { return cellsDrawnOutside; }

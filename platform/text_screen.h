@@ -28,6 +28,9 @@ struct TextScreen {
   // Sets `count` cells of one row, from (column, row) rightwards. Cells that fall outside the
   // screen are dropped; nothing outside it is ever touched.
   virtual void DrawCells(int column, int row, const ScreenCell* cells, int count) = 0;
+  // Gives `count` cells of one row, from (column, row) rightwards, the attribute alone: their
+  // characters stay as they are shown. Cells outside the screen are dropped.
+  virtual void SetAttributes(int column, int row, unsigned char attribute, int count) = 0;
   virtual void SetCursor(CursorShape shape) = 0;
 };
 

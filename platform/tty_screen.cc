@@ -60,6 +60,17 @@ ScreenCell TtyScreen::CellAt(int column, int row) const {
 }
 
 void TtyScreen::DrawCells(int column, int row, const ScreenCell* cells, int count) {
+  Draw(column, row, cells, count, true);
+}
+
+void TtyScreen::SetAttributes(int column, int row, unsigned char attribute, int count) {
+  std::vector<ScreenCell> cells;
+  for (int index = 0; index < count; ++index) cells.push_back({CellAt(column + index, row).character, attribute});
+  // A shadow over a cell whose attribute it already has must still show in the shadow's colours.
+  Draw(column, row, cells.data(), count, false);
+}
+
+void TtyScreen::Draw(int column, int row, const ScreenCell* cells, int count, bool ownRendition) {
   if (row < 0 || row >= captured.rows) return;
   const bool haveTerminalView = !captured.terminalCells.empty() && device.IsUtf8();
   std::string out = kSaveCursor;
@@ -83,7 +94,7 @@ void TtyScreen::DrawCells(int column, int row, const ScreenCell* cells, int coun
       const TerminalCell& original = captured.terminalCells[cell];
       glyph = original.glyph;
       exactGlyph = true;
-      if (wanted.attribute == captured.cells[cell].attribute) sequence = original.rendition;
+      if (ownRendition && wanted.attribute == captured.cells[cell].attribute) sequence = original.rendition;
     } else {
       glyph = Cp437Glyph(wanted.character, device.IsUtf8());
     }

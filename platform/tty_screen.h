@@ -14,7 +14,8 @@ namespace platform {
 // terminal. Reading gives the captured cells with what has been drawn since. A drawn cell is
 // shown with the CP437 character's Unicode form in a UTF-8 locale (the byte itself elsewhere) and
 // its attribute as SGR; a cell drawn back to its captured character shows the terminal's own
-// character, and with its captured attribute too, the terminal's own rendition. The cursor is left
+// character, and drawn back whole, the terminal's own rendition; a cell given an attribute alone
+// keeps its character and shows the attribute. The cursor is left
 // where the terminal had it. Without an open device nothing reaches the terminal.
 class TtyScreen : public TextScreen {
  public:
@@ -24,9 +25,14 @@ class TtyScreen : public TextScreen {
   int Rows() const override { return captured.rows; }
   ScreenCell CellAt(int column, int row) const override;
   void DrawCells(int column, int row, const ScreenCell* cells, int count) override;
+  void SetAttributes(int column, int row, unsigned char attribute, int count) override;
   void SetCursor(CursorShape shape) override;
 
  private:
+  // Draws the cells; with `ownRendition`, a cell that is back to its captured character and
+  // attribute gets the terminal's own rendition of it.
+  void Draw(int column, int row, const ScreenCell* cells, int count, bool ownRendition);
+
   ScreenImage captured;
   std::vector<ScreenCell> shown;
   TtyDevice& device;

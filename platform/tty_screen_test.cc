@@ -87,10 +87,10 @@ TEST_F(TtyScreenTest, CellsDrawnBackShowTheTerminalsOwnCharactersAndRenditions) 
                 kRestoreCursor,
             Sent());
 
-  // The shadow keeps the characters and changes only the colours.
-  for (ScreenCell& cell : cells) cell.attribute = 0x07;
-  screen.DrawCells(0, 0, cells.data(), 2);
-  EXPECT_EQ(kSaveCursor + "\x1B[1;1H\x1B[0;37;40m\xC5\x82\x1B[1;2H\xE4\xB8\xAD" + kRestoreCursor, Sent());
+  // The shadow keeps the characters and shows its own colours, even over a cell that has them.
+  screen.SetAttributes(0, 0, 0x07, 4);
+  EXPECT_EQ(kSaveCursor + "\x1B[1;1H\x1B[0;37;40m\xC5\x82\x1B[1;2H\xE4\xB8\xAD\x1B[1;4H " + kRestoreCursor, Sent());
+  EXPECT_TRUE(screen.CellAt(0, 0) == (ScreenCell{'?', 0x07}));
 
   // A cell the box wrote over shows the box's character, not the terminal's.
   const ScreenCell frame{0xB3, 0x4F};
