@@ -1,0 +1,304 @@
+#!/usr/bin/python3
+"""End-to-end test of snapmsg in a real terminal.
+
+Usage: capture_e2e_test.py SNAPMSG
+
+A private tmux server runs a stand-in editor (capture_e2e_editor.py) that draws a message header in
+the editor's layout and colours and then starts snapmsg as the editor would. A run without a body
+file must show the alert box over the editor's screen, wait for a key and put the screen back cell
+for cell; a run with a body file must store the message, which python3-dbfread then reads back.
+
+Exit codes: 0 passed, 1 failed, 77 tmux or dbfread is missing (1 instead when CI=true).
+"""
+
+import datetime
+import json
+import os
+import secrets
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unicodedata
+import unittest
+
+SKIP = 77
+WAIT_SECONDS = 30  # long enough for a sanitizer build on a busy machine
+EDITOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "capture_e2e_editor.py")
+SNAPMSG = None
+
+# The box of message 2 on 80 x 25: frame columns 19 to 58 on rows 11 to 13, the title at 26.
+MESSAGE = "Error abriendo el fichero de entrada"
+LEFT, RIGHT, TOP = 19, 58, 11
+BOX_STYLE = (True, "37", "41", ())     # bright white on red
+SHADOW_STYLE = (False, "37", "40", ())  # light grey on black
+
+
+def wait_for(what, condition):
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Cell:
+    def __init__(self, text, style):
+        self.text = text    # empty for the right half of a wide character
+        self.style = style  # (bold, foreground, background, other SGR attributes)
+
+    def __repr__(self):
+        return "%r%r" % (self.text, self.style)
+
+
+class Rendition:
+    """The SGR state that a stream of capture-pane escapes leaves; its own reading, not snapmsg's."""
+
+    OFF = {"22": ("1", "2"), "23": ("3",), "24": ("4",), "25": ("5", "6"), "27": ("7",), "28": ("8",), "29": ("9",)}
+
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        self.bold, self.foreground, self.background, self.other = False, None, None, set()
+
+    def apply(self, parameters):
+        codes = parameters.split(";") if parameters else ["0"]
+        while codes:
+            code = codes.pop(0) or "0"
+            if code == "0":
+                self.reset()
+            elif code == "1":
+                self.bold = True
+            elif code in ("38", "48", "58"):
+                count = 2 if codes[:1] == ["5"] else 4
+                value = ";".join([code] + codes[:count])
+                del codes[:count]
+                if code == "38":
+                    self.foreground = value
+                elif code == "48":
+                    self.background = value
+            elif code == "39":
+                self.foreground = None
+            elif code == "49":
+                self.background = None
+            elif 30 <= int(code.split(":")[0]) <= 37 or 90 <= int(code.split(":")[0]) <= 97:
+                self.foreground = code
+            elif 40 <= int(code.split(":")[0]) <= 47 or 100 <= int(code.split(":")[0]) <= 107:
+                self.background = code
+            elif code in self.OFF:
+                if code == "22":
+                    self.bold = False
+                self.other -= set(self.OFF[code])
+            else:
+                self.other.add(code)
+
+    def style(self):
+        return (self.bold, self.foreground, self.background, tuple(sorted(self.other)))
+
+
+def parse_pane(text, columns=80):
+    """Rows of cells from `tmux capture-pane -p -e -N` output."""
+    rows, row, rendition, at = [], [], Rendition(), 0
+    while at < len(text):
+        character = text[at]
+        if character == "\n":
+            rows.append(row + [Cell(" ", (False, None, None, ()))] * (columns - len(row)))
+            row = []
+            at += 1
+        elif character == "\x1b" and text[at + 1:at + 2] == "[":
+            end = at + 2
+            while not ("\x40" <= text[end] <= "\x7e"):
+                end += 1
+            if text[end] == "m":
+                rendition.apply(text[at + 2:end])
+            at = end + 1
+        elif unicodedata.combining(character):
+            row[-1].text += character
+            at += 1
+        else:
+            row.append(Cell(character, rendition.style()))
+            if unicodedata.east_asian_width(character) in ("W", "F"):
+                row.append(Cell("", rendition.style()))
+            at += 1
+    return rows
+
+
+class TmuxServer:
+    """A tmux server of our own, with its socket in a directory of our own."""
+
+    def __init__(self, directory):
+        self.name = "snapmsg-e2e-%d-%s" % (os.getpid(), secrets.token_hex(4))
+        self.config = os.path.join(directory, "tmux.conf")
+        with open(self.config, "w") as config:
+            config.write("set -g status off\n")  # the pane gets all 25 rows
+        self.environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": directory,
+                            "TMUX_TMPDIR": directory, "LANG": "C.UTF-8", "TERM": "xterm-256color"}
+
+    def run(self, *arguments):
+        return subprocess.run(["tmux", "-u", "-L", self.name, "-f", self.config, *arguments], env=self.environment,
+                              capture_output=True, timeout=WAIT_SECONDS, check=True).stdout.decode("utf-8")
+
+    def start(self, command):
+        """Starts `command` in a new 80 x 25 pane and gives the pane's id."""
+        return self.run("new-session", "-d", "-P", "-F", "#{pane_id}", "-x", "80", "-y", "25", "--", *command).strip()
+
+    def capture(self, pane):
+        return self.run("capture-pane", "-p", "-e", "-N", "-t", pane)
+
+    def show(self, pane, format_text):
+        return self.run("display-message", "-p", "-t", pane, format_text).strip()
+
+    def stop(self):
+        subprocess.run(["tmux", "-L", self.name, "kill-server"], env=self.environment, capture_output=True,
+                       timeout=WAIT_SECONDS)
+
+
+def reads_keys_raw(tty_path):
+    descriptor = os.open(tty_path, os.O_RDONLY | os.O_NOCTTY)
+    try:
+        return not termios.tcgetattr(descriptor)[3] & termios.ECHO
+    finally:
+        os.close(descriptor)
+
+
+class SnapmsgInTmuxTest(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.dir = self.temp.name
+        self.tmux = TmuxServer(self.dir)
+
+    def tearDown(self):
+        self.tmux.stop()
+        self.temp.cleanup()
+
+    def start_editor(self, body):
+        """Starts the stand-in editor and gives its pane once the editor's screen stands."""
+        self.go = os.path.join(self.dir, "go")
+        self.result = os.path.join(self.dir, "result")
+        command = ["env", "SNAPMSG_DIR=" + self.dir, sys.executable, EDITOR, SNAPMSG, body, self.go, self.result]
+        pane = self.tmux.start(command)
+        wait_for("the editor's screen", lambda: "F1 Ayuda" in self.tmux.capture(pane))
+        return pane
+
+    def run_tool(self):
+        with open(self.go, "w"):
+            pass
+
+    def tool_result(self):
+        wait_for("snapmsg to end", lambda: os.path.exists(self.result))
+        with open(self.result) as result:
+            return json.load(result)
+
+    def test_alert_box_over_the_editor_and_the_screen_put_back(self):
+        pane = self.start_editor(os.path.join(self.dir, "missing.txt"))
+        before = self.tmux.capture(pane)
+        cursor_before = self.tmux.show(pane, "#{cursor_x},#{cursor_y},#{cursor_flag}")
+        self.assertEqual("12,9,1", cursor_before)  # where the editor left it, shown
+        self.run_tool()
+
+        tty = self.tmux.show(pane, "#{pane_tty}")
+        wait_for("the box", lambda: MESSAGE in self.tmux.capture(pane))
+        wait_for("snapmsg to wait for a key", lambda: reads_keys_raw(tty))
+        shown = parse_pane(self.tmux.capture(pane))
+        old = parse_pane(before)
+        self.assertEqual("0", self.tmux.show(pane, "#{cursor_flag}"))  # hidden while the box waits
+
+        def text(row, first, last):
+            return "".join(cell.text for cell in shown[row][first:last + 1])
+
+        self.assertEqual("\u250c" + "\u2500" * 6 + " SNAPMSG 1.0 " + "\u2500" * 19 + "\u2510", text(TOP, LEFT, RIGHT))
+        self.assertEqual("\u2502 " + MESSAGE + " \u2502", text(TOP + 1, LEFT, RIGHT))
+        self.assertEqual("\u2514" + "\u2500" * 38 + "\u2518", text(TOP + 2, LEFT, RIGHT))
+        for row in range(TOP, TOP + 3):
+            for column in range(LEFT, RIGHT + 1):
+                self.assertEqual(BOX_STYLE, shown[row][column].style, (column, row))
+
+        shadow = [(column, row) for row in (TOP + 1, TOP + 2) for column in (RIGHT + 1, RIGHT + 2)]
+        shadow += [(column, TOP + 3) for column in range(LEFT + 2, RIGHT + 3)]
+        for column, row in shadow:
+            self.assertEqual(old[row][column].text, shown[row][column].text, (column, row))
+            self.assertEqual(SHADOW_STYLE, shown[row][column].style, (column, row))
+        # Everything else is the editor's, but for the right half of the wide character that the shadow
+        # takes in at column 60 of row 13: a wide character is drawn whole.
+        box = {(column, row) for row in range(TOP, TOP + 3) for column in range(LEFT, RIGHT + 1)}
+        for row in range(25):
+            for column in range(80):
+                if (column, row) in box or (column, row) in shadow or (column, row) == (RIGHT + 3, TOP + 2):
+                    continue
+                self.assertEqual(old[row][column].text, shown[row][column].text, (column, row))
+                self.assertEqual(old[row][column].style, shown[row][column].style, (column, row))
+
+        self.tmux.run("send-keys", "-t", pane, "Up")  # an arrow: the rest of its sequence must not reach the editor
+        result = self.tool_result()
+        self.assertEqual(2, result["code"])
+        self.assertEqual("", result["stray"])
+        self.assertEqual(before, self.tmux.capture(pane))  # every cell as it was, character and rendition
+        self.assertEqual(cursor_before, self.tmux.show(pane, "#{cursor_x},#{cursor_y},#{cursor_flag}"))
+        self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))  # the error tone's bell
+
+    def test_message_is_stored_and_the_screen_left_alone(self):
+        import dbfread
+        body = os.path.join(self.dir, "mensaje.txt")
+        long_line = "x" * 100
+        with open(body, "wb") as out:
+            out.write(b"Hola a todos,\r\n\r\nEl s\xa0bado nos reunimos.\r\n" + long_line.encode() + b"\r\nJuan")
+        pane = self.start_editor(body)
+        before = self.tmux.capture(pane)
+        self.run_tool()
+        result = self.tool_result()
+        self.assertEqual(0, result["code"])
+        self.assertEqual("", result["stray"])
+        self.assertEqual(before, self.tmux.capture(pane))
+        self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))  # the success tones' bell
+
+        table = dbfread.DBF(os.path.join(self.dir, "MSG.DBF"), encoding="cp437", char_decode_errors="strict")
+        records = [dict(record) for record in table]
+        self.assertEqual([{
+            "AREA": "NOTICIA",
+            "FROM": "Juan P\u00e9rez",
+            "FROMAD": "2:341/14",
+            "DATE": datetime.date(1994, 1, 5),
+            "TO": "Todos",
+            "SUBJECT": "Reuni\u00f3n de sysops",
+            "TEXT": "Hola a todos,\r\n\r\nEl s\u00e1bado nos reunimos.\r\n" + long_line[:89] + "\r\n" +
+                    long_line[89:] + "\r\nJuan\r\n",
+        }], records)
+
+
+def missing_tools():
+    if shutil.which("tmux") is None:
+        return "tmux is not installed (Debian package tmux)"
+    try:
+        import dbfread  # noqa: F401
+    except ImportError:
+        return "the Python module dbfread is missing (Debian package python3-dbfread)"
+    return None
+
+
+def main(arguments):
+    global SNAPMSG
+    if len(arguments) != 2:
+        print(__doc__)
+        return 1
+    SNAPMSG = os.path.abspath(arguments[1])
+    missing = missing_tools()
+    if missing:
+        if os.environ.get("CI") == "true":
+            print("FAIL: " + missing)
+            return 1
+        print("SKIP: " + missing)
+        return SKIP
+    # ctest ends a test that runs too long with SIGTERM: the tmux server must go then too.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("interrupted"))
+    program = unittest.main(argv=[arguments[0], "-v"], exit=False)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
