@@ -98,22 +98,37 @@ void TtyScreen::Draw(int column, int row, const ScreenCell* cells, int count, bo
     } else {
       glyph = Cp437Glyph(wanted.character, device.IsUtf8());
     }
+    int drawAt = at;
     if (glyph.empty()) {
-      // The right half of a double-width character: drawn with its left half, or else a blank.
+      // The right half of a double-width character: it went out with the left half just drawn. Alone,
+      // the whole character is drawn again from its left half, which the terminal blanked when
+      // something was drawn over this half; or a blank, when the left half shows something else now.
       if (rightHalfDrawn) {
         rightHalfDrawn = false;
         continue;
       }
-      glyph = " ";
-      exactGlyph = false;
+      const std::size_t left = cell - 1;
+      if (at > 0 && shown[left].character == captured.cells[left].character &&
+          !captured.terminalCells[left].glyph.empty()) {
+        drawAt = at - 1;
+        glyph = captured.terminalCells[left].glyph;
+        sequence = ownRendition && shown[left].attribute == captured.cells[left].attribute
+                       ? captured.terminalCells[left].rendition
+                       : SgrForAttribute(shown[left].attribute);
+        positioned = false;
+      } else {
+        glyph = " ";
+        exactGlyph = false;
+      }
     }
-    if (!positioned) out += MoveTo(at, row);
+    if (!positioned) out += MoveTo(drawAt, row);
     if (sequence != rendition) out += sequence;
     rendition = sequence;
     out += glyph;
     // The terminal's own characters may be wider than one cell, or counted otherwise than here:
     // the next cell is placed afresh.
-    rightHalfDrawn = exactGlyph && at + 1 < captured.columns && captured.terminalCells[cell + 1].glyph.empty();
+    rightHalfDrawn =
+        exactGlyph && drawAt == at && at + 1 < captured.columns && captured.terminalCells[cell + 1].glyph.empty();
     positioned = !exactGlyph;
   }
   out += kRestoreCursor;

@@ -98,6 +98,26 @@ TEST_F(TtyScreenTest, CellsDrawnBackShowTheTerminalsOwnCharactersAndRenditions) 
   EXPECT_EQ(kSaveCursor + "\x1B[1;3H\x1B[0;1;37;41m\xE2\x94\x82" + kRestoreCursor, Sent());
 }
 
+TEST_F(TtyScreenTest, RightHalfOfAWideCharacterIsPutBackWithItsLeftHalf) {
+  TtyDevice device(ends[1], true);
+  TtyScreen screen(ParseTmuxCapture("a\xE4\xB8\xAD"
+                                    "b",
+                                    4, 1),
+                   device);  // 中 in columns 1 and 2
+  const ScreenCell saved = screen.CellAt(2, 0);
+  const ScreenCell frame{0xB3, 0x4F};
+  screen.DrawCells(2, 0, &frame, 1);  // the terminal blanks the left half too
+  (void)Sent();
+  screen.DrawCells(2, 0, &saved, 1);
+  EXPECT_EQ(kSaveCursor + "\x1B[1;2H\x1B[0m\xE4\xB8\xAD" + kRestoreCursor, Sent());
+
+  // With the left half drawn over, the right half alone can only be a blank.
+  screen.DrawCells(1, 0, &frame, 1);
+  (void)Sent();
+  screen.SetAttributes(2, 0, 0x07, 1);
+  EXPECT_EQ(kSaveCursor + "\x1B[1;3H\x1B[0;37;40m " + kRestoreCursor, Sent());
+}
+
 TEST_F(TtyScreenTest, CursorIsHiddenAndShown) {
   TtyDevice device(ends[1], true);
   TtyScreen screen(ScreenImage::Blank(3, 2), device);

@@ -46,16 +46,16 @@ TEST(VcsaSnapshotTest, RefusesEverySnapshotCutShortAndEmptySizes) {
 }
 
 TEST(VcsaSnapshotTest, ReadsTheSnapshotFile) {
-  char directory[] = "/tmp/snapshot_test_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(directory));
-  const std::string path = std::string(directory) + "/screen";
+  std::string directory = ::testing::TempDir() + "snapshot_test_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(&directory[0]));
+  const std::string path = directory + "/screen";
   std::ofstream(path, std::ios::binary) << kSnapshot;
   ScreenImage image;
   EXPECT_TRUE(ReadSnapshotFile(path, image));
   EXPECT_EQ(6u, image.cells.size());
   EXPECT_FALSE(ReadSnapshotFile(path + ".missing", image));
   unlink(path.c_str());
-  rmdir(directory);
+  rmdir(directory.c_str());
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ def screen():
         8: [("", "El s\u00e1bado nos reunimos en el local de siempre.")],
         10: [("", "Texto normal "), ("38;5;200", "en rosa de 256 colores"), ("", " y "),
              ("38;2;255;128;0", "naranja directo")],
-        # Under the box: characters that CP437 lacks, wide ones, a combining accent, and renditions
-        # that a PC attribute cannot hold, up to and past the shadow.
+        # Under the box: characters that CP437 lacks, wide ones (two across its edges), a combining
+        # accent, and renditions that a PC attribute cannot hold, up to and past the shadow.
         11: [("", "   \u00abCitas\u00bb de alguien: "), ("1;32", "> L\u00ednea citada con \u0142 y \u4e2d\u6587")],
-        12: [("", " " * 16), ("4", "subrayado"), ("", " "), ("3", "cursiva"), ("", " "), ("5", "parpadeo"),
-             ("", " e\u0301 "), ("7", "inverso"), ("", " "), ("2", "tenue"), ("48;2;0;80;0", " fondo verde directo ")],
+        12: [("", " " * 18), ("1;31", "\u5b57"), ("4", "subrayado"), ("", " "), ("5", "parpadeo"), ("", " e\u0301 "),
+             ("7", "inverso"), ("", " "), ("2", "tenue"), ("48;2;0;80;0", " fondo verde directo ")],
         13: [("", "   m\u00e1s texto bajo la caja, con un ancho en la sombra:".ljust(60)), ("1;35;47", "\u6f22"),
              ("", " fin")],
         14: [("44", "  bloque azul bajo la sombra".ljust(64))],

@@ -224,12 +224,14 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         for column, row in shadow:
             self.assertEqual(old[row][column].text, shown[row][column].text, (column, row))
             self.assertEqual(SHADOW_STYLE, shown[row][column].style, (column, row))
-        # Everything else is the editor's, but for the right half of the wide character that the shadow
-        # takes in at column 60 of row 13: a wide character is drawn whole.
+        # Everything else is the editor's, but for the two wide characters across the box's edges: the
+        # one whose left half the shadow takes in at column 60 of row 13 is shaded whole, and the one
+        # whose right half the border covers at column 19 of row 12 loses its left half meanwhile.
         box = {(column, row) for row in range(TOP, TOP + 3) for column in range(LEFT, RIGHT + 1)}
+        split_wide = {(RIGHT + 3, TOP + 2), (LEFT - 1, TOP + 1)}
         for row in range(25):
             for column in range(80):
-                if (column, row) in box or (column, row) in shadow or (column, row) == (RIGHT + 3, TOP + 2):
+                if (column, row) in box or (column, row) in shadow or (column, row) in split_wide:
                     continue
                 self.assertEqual(old[row][column].text, shown[row][column].text, (column, row))
                 self.assertEqual(old[row][column].style, shown[row][column].style, (column, row))
