@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -345,11 +346,26 @@ TEST_F(ProfileWriterOnDiskTest, RewritesARealFileAndRefusesOverAnExistingBackup)
 }
 
 TEST_F(ProfileWriterOnDiskTest, FileThatCannotBeReadIsNeverTakenForMissing) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   const std::string path = PathOf("SNAPMSG.INI");
   Write(path, "[snapmsg]\r\nMarco=79\r\n");
-  ASSERT_EQ(0, chmod(path.c_str(), 0200));  // writable, not readable
-  EXPECT_EQ(ProfileWriteResult::kNotRewritten, ProfileWriteString(disk, "snapmsg", "Marco", "31", path));
+  ASSERT_EQ(0, chmod(path.c_str(), 0222));  // writable, not readable
+  if (geteuid() != 0) {
+    EXPECT_EQ(ProfileWriteResult::kNotRewritten, ProfileWriteString(disk, "snapmsg", "Marco", "31", path));
+  } else {
+    // Root reads any file: the update runs in a child that has given up root.
+    ASSERT_EQ(0, chmod(directory.c_str(), 0777));
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+      _exit(dropped && ProfileWriteString(disk, "snapmsg", "Marco", "31", path) == ProfileWriteResult::kNotRewritten
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   ASSERT_EQ(0, chmod(path.c_str(), 0600));
   EXPECT_EQ("[snapmsg]\r\nMarco=79\r\n", Read(path));
 }
