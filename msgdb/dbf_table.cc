@@ -44,7 +44,7 @@ bool DbfTable::WriteAt(std::int64_t offset, const char* bytes, long count) {
   return handle->Seek(offset, platform::SeekFrom::kStart) == offset && handle->Write(bytes, count) == count;
 }
 
-void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, const FieldSpec* specs,
+void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, const FieldSpec* fields,
                       CreateMode mode) {
   if (isOpen) {
     status = DbfStatus::kRefused;
@@ -73,8 +73,8 @@ void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, c
   hasMemo = false;
   recordLength = 1;
   for (int index = 0; index < fieldCount; ++index) {
-    recordLength = static_cast<std::uint16_t>(recordLength + specs[index].length);
-    if (specs[index].type == 'M') hasMemo = true;
+    recordLength = static_cast<std::uint16_t>(recordLength + fields[index].length);
+    if (fields[index].type == 'M') hasMemo = true;
   }
   recordCount = 0;
   dataEnd = headerLength;
@@ -96,11 +96,11 @@ void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, c
   bool written = handle->Write(header, kFileHeaderBytes) == kFileHeaderBytes;
   for (int index = 0; written && index < fieldCount; ++index) {
     char descriptor[kDescriptorBytes] = {};
-    for (int at = 0; at < kFieldNameBytes && specs[index].name[at] != '\0'; ++at)
-      descriptor[at] = specs[index].name[at];
-    descriptor[kDescriptorTypeOffset] = specs[index].type;
-    descriptor[kDescriptorLengthOffset] = static_cast<char>(specs[index].length);
-    descriptor[kDescriptorDecimalsOffset] = static_cast<char>(specs[index].decimals);
+    for (int at = 0; at < kFieldNameBytes && fields[index].name[at] != '\0'; ++at)
+      descriptor[at] = fields[index].name[at];
+    descriptor[kDescriptorTypeOffset] = fields[index].type;
+    descriptor[kDescriptorLengthOffset] = static_cast<char>(fields[index].length);
+    descriptor[kDescriptorDecimalsOffset] = static_cast<char>(fields[index].decimals);
     written = handle->Write(descriptor, kDescriptorBytes) == kDescriptorBytes;
   }
   // Without its terminator the header is not one that any reader takes.
@@ -292,12 +292,12 @@ void DbfTable::LoadDescriptors() {
       status = DbfStatus::kIoError;
       return;
     }
-    FieldSpec& spec = descriptors[index];
-    spec.name.fill('\0');
-    for (int at = 0; at < kFieldNameBytes && descriptor[at] != '\0'; ++at) spec.name[at] = descriptor[at];
-    spec.type = descriptor[kDescriptorTypeOffset];
-    spec.length = static_cast<std::uint8_t>(descriptor[kDescriptorLengthOffset]);
-    spec.decimals = static_cast<std::uint8_t>(descriptor[kDescriptorDecimalsOffset]);
+    FieldSpec& field = descriptors[index];
+    field.name.fill('\0');
+    for (int at = 0; at < kFieldNameBytes && descriptor[at] != '\0'; ++at) field.name[at] = descriptor[at];
+    field.type = descriptor[kDescriptorTypeOffset];
+    field.length = static_cast<std::uint8_t>(descriptor[kDescriptorLengthOffset]);
+    field.decimals = static_cast<std::uint8_t>(descriptor[kDescriptorDecimalsOffset]);
   }
   status =
       handle->Seek(headerLength, platform::SeekFrom::kStart) == headerLength ? DbfStatus::kOk : DbfStatus::kIoError;

@@ -32,10 +32,10 @@ class DbfTable {
   DbfTable& operator=(const DbfTable&) = delete;
   ~DbfTable();
 
-  // Creates the file with the header for `specs` and leaves the table open and empty, positioned at
+  // Creates the file with the header for `fields` and leaves the table open and empty, positioned at
   // record 1. kRefused when already open, or by kIfEmpty. A failed write leaves the file behind,
   // not open.
-  void Create(const std::string& path, std::uint16_t fieldCount, const FieldSpec* specs, CreateMode mode);
+  void Create(const std::string& path, std::uint16_t fieldCount, const FieldSpec* fields, CreateMode mode);
   // Opens an existing table, reads its header and positions at record 1. Does nothing while open.
   void Open(const std::string& path);
   // Rewrites the date and the record count in the header, puts 0x1A at the end of the file, makes

@@ -13,18 +13,18 @@ namespace {
 constexpr const char* kPath = "T.DBF";
 
 FieldSpec Field(const char* name, char type, std::uint8_t length) {
-  FieldSpec spec{{}, type, length, 0};
-  for (int index = 0; name[index] != '\0'; ++index) spec.name[static_cast<std::size_t>(index)] = name[index];
-  return spec;
+  FieldSpec field{{}, type, length, 0};
+  for (int index = 0; name[index] != '\0'; ++index) field.name[static_cast<std::size_t>(index)] = name[index];
+  return field;
 }
 
 class DbfTableTest : public ::testing::Test {
  protected:
   // A table of two records, "a1b22" and "c3d44", with the fields N (C 2) and V (C 3).
   void MakeTwoRecordTable() {
-    const FieldSpec specs[] = {Field("N", 'C', 2), Field("V", 'C', 3)};
+    const FieldSpec fields[] = {Field("N", 'C', 2), Field("V", 'C', 3)};
     DbfTable maker(files, clock);
-    maker.Create(kPath, 2, specs, CreateMode::kReplace);
+    maker.Create(kPath, 2, fields, CreateMode::kReplace);
     ASSERT_EQ(DbfStatus::kOk, maker.status);
     maker.Append(" a1b22");
     maker.Append(" c3d44");
@@ -38,8 +38,8 @@ class DbfTableTest : public ::testing::Test {
 };
 
 TEST_F(DbfTableTest, TableWithoutMemoFieldHasVersionThree) {
-  const FieldSpec specs[] = {Field("N", 'C', 2), Field("V", 'C', 3)};
-  table.Create(kPath, 2, specs, CreateMode::kReplace);
+  const FieldSpec fields[] = {Field("N", 'C', 2), Field("V", 'C', 3)};
+  table.Create(kPath, 2, fields, CreateMode::kReplace);
   ASSERT_EQ(DbfStatus::kOk, table.status);
   EXPECT_EQ(Bytes("03 7C 03 05 00 00 00 00 62 00 06 00"), files.Contents(kPath).substr(0, 12));  // 98, 6
   EXPECT_EQ(98u, files.Contents(kPath).size());
@@ -63,8 +63,8 @@ TEST_F(DbfTableTest, ReadsRecordsInOrderUpToThoseItFoundOnOpening) {
 }
 
 TEST_F(DbfTableTest, ReadNextOnEmptyTableIsRefusedAtOnce) {
-  const FieldSpec specs[] = {Field("N", 'C', 2)};
-  table.Create(kPath, 1, specs, CreateMode::kReplace);
+  const FieldSpec fields[] = {Field("N", 'C', 2)};
+  table.Create(kPath, 1, fields, CreateMode::kReplace);
   table.ReadNext();
   EXPECT_EQ(DbfStatus::kRefused, table.status);
 }
@@ -108,8 +108,8 @@ TEST_F(DbfTableTest, CreateOnAnOpenTableIsRefused) {
   MakeTwoRecordTable();
   table.Open(kPath);
   const std::string before = files.Contents(kPath);
-  const FieldSpec specs[] = {Field("X", 'C', 1)};
-  table.Create("OTHER.DBF", 1, specs, CreateMode::kReplace);
+  const FieldSpec fields[] = {Field("X", 'C', 1)};
+  table.Create("OTHER.DBF", 1, fields, CreateMode::kReplace);
   EXPECT_EQ(DbfStatus::kRefused, table.status);
   EXPECT_FALSE(files.Exists("OTHER.DBF"));
   EXPECT_EQ(before, files.Contents(kPath));
@@ -200,15 +200,15 @@ TEST_F(DbfTableTest, DestroyingAnOpenTableClosesIt) {
 }
 
 TEST_F(DbfTableTest, CreateIfEmptyTakesOnlyAMissingOrEmptyFile) {
-  const FieldSpec specs[] = {Field("N", 'C', 2)};
+  const FieldSpec fields[] = {Field("N", 'C', 2)};
   files.SetContents(kPath, "not a table");
-  table.Create(kPath, 1, specs, CreateMode::kIfEmpty);
+  table.Create(kPath, 1, fields, CreateMode::kIfEmpty);
   EXPECT_EQ(DbfStatus::kRefused, table.status);
   EXPECT_FALSE(table.isOpen);
   EXPECT_EQ("not a table", files.Contents(kPath));
 
   files.SetContents(kPath, "");  // left half-made by a program that stopped
-  table.Create(kPath, 1, specs, CreateMode::kIfEmpty);
+  table.Create(kPath, 1, fields, CreateMode::kIfEmpty);
   EXPECT_EQ(DbfStatus::kOk, table.status);
   EXPECT_EQ(66u, files.Contents(kPath).size());
 }

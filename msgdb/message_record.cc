@@ -6,10 +6,10 @@ namespace msgdb {
 namespace {
 
 FieldSpec MakeField(const char* name, char type, RecordField field) {
-  FieldSpec spec{{}, type, static_cast<std::uint8_t>(field.width), 0};
-  for (std::size_t index = 0; index < spec.name.size() - 1 && name[index] != '\0'; ++index)
-    spec.name[index] = name[index];
-  return spec;
+  FieldSpec result{{}, type, static_cast<std::uint8_t>(field.width), 0};
+  for (std::size_t index = 0; index < result.name.size() - 1 && name[index] != '\0'; ++index)
+    result.name[index] = name[index];
+  return result;
 }
 
 }  // namespace
