@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_checks.h"
 #include "import/import_run.h"
 #include "msgdb/dbf_format.h"
 #include "msgdb/message_record.h"
@@ -19,6 +20,9 @@
 #include "platform/recording_console.h"
 
 namespace {
+
+using fuzz_checks::Check;
+using fuzz_checks::Uint32At;
 
 constexpr const char* kProgram = "/archive/loadmsg";
 constexpr const char* kSettings = "/archive/SNAPMSG.INI";
@@ -30,19 +34,6 @@ constexpr const char* kExport = "/in/export.txt";
 constexpr std::size_t kHeaderLength = 258;
 constexpr std::size_t kRecordLength = msgdb::kMessageRecordBytes;
 constexpr std::size_t kMemoBlock = msgdb::kMemoBlockBytes;
-
-void Check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken invariant: %s\n", what);
-  std::abort();
-}
-
-std::uint32_t Uint32At(const std::string& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int index = 3; index >= 0; --index)
-    value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(index)]);
-  return value;
-}
 
 // The table as a closed run leaves it: the records it counts, an end byte behind them, and each
 // record's TEXT naming a block of MSG.DBT below the next free block that the memo header holds.

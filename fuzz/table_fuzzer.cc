@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_checks.h"
 #include "msgdb/dbf_format.h"
 #include "msgdb/dbf_table.h"
 #include "msgdb/message_record.h"
@@ -20,21 +21,11 @@
 
 namespace {
 
+using fuzz_checks::Check;
+using fuzz_checks::Uint32At;
+
 constexpr const char* kTable = "/archive/MSG.DBF";
 constexpr const char* kMemo = "/archive/MSG.DBT";
-
-void Check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken invariant: %s\n", what);
-  std::abort();
-}
-
-std::uint32_t Uint32At(const std::string& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int index = 3; index >= 0; --index)
-    value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(index)]);
-  return value;
-}
 
 void ReadAsDbfTable(const std::string& bytes) {
   platform::MemoryFileSystem files;

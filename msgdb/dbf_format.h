@@ -51,6 +51,26 @@ constexpr int kMemoBlockBytes = 512;
 constexpr int kNextFreeBlockBytes = 4;
 constexpr char kMemoEnd[2] = {0x1A, 0x1A};
 
+// Numbers in both files, low byte first.
+inline void PutUint16(char* out, std::uint16_t value) {
+  out[0] = static_cast<char>(value & 0xFF);
+  out[1] = static_cast<char>(value >> 8);
+}
+
+inline void PutUint32(char* out, std::uint32_t value) {
+  for (int index = 0; index < 4; ++index) out[index] = static_cast<char>((value >> (8 * index)) & 0xFF);
+}
+
+inline std::uint16_t GetUint16(const char* in) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8);
+}
+
+inline std::uint32_t GetUint32(const char* in) {
+  std::uint32_t value = 0;
+  for (int index = 3; index >= 0; --index) value = value << 8 | static_cast<unsigned char>(in[index]);
+  return value;
+}
+
 }  // namespace msgdb
 
 #endif  // MSGDB_DBF_FORMAT_H_

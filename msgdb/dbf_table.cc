@@ -3,29 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "msgdb/dbf_format.h"
+
 namespace msgdb {
-namespace {
-
-void PutUint16(char* out, std::uint16_t value) {
-  out[0] = static_cast<char>(value & 0xFF);
-  out[1] = static_cast<char>(value >> 8);
-}
-
-void PutUint32(char* out, std::uint32_t value) {
-  for (int index = 0; index < 4; ++index) out[index] = static_cast<char>((value >> (8 * index)) & 0xFF);
-}
-
-std::uint16_t GetUint16(const char* in) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8);
-}
-
-std::uint32_t GetUint32(const char* in) {
-  std::uint32_t value = 0;
-  for (int index = 3; index >= 0; --index) value = value << 8 | static_cast<unsigned char>(in[index]);
-  return value;
-}
-
-}  // namespace
 
 DbfTable::DbfTable(platform::FileSystem& files, platform::Clock& today) : fileSystem(files), clock(today) {}
 

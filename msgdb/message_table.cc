@@ -20,10 +20,6 @@ std::uint32_t BlocksCovering(std::int64_t size) {
   return static_cast<std::uint32_t>((size + kMemoBlockBytes - 1) / kMemoBlockBytes);
 }
 
-void PutUint32(char* out, std::uint32_t value) {
-  for (int index = 0; index < 4; ++index) out[index] = static_cast<char>((value >> (8 * index)) & 0xFF);
-}
-
 }  // namespace
 
 void MemoStream::Write(std::string_view bytes) { table.AddToMemo(*this, bytes); }
