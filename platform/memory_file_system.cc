@@ -17,12 +17,23 @@ class MemoryFile : public File {
   }
 
   long Read(char* buffer, long count) override {
-    if (!isOpen || count < 0) return -1;
+    const long moved = ReadAt(position, buffer, count);
+    if (moved > 0) position += moved;
+    return moved;
+  }
+
+  long ReadAt(std::int64_t offset, char* buffer, long count) override {
+    if (!isOpen || count < 0 || offset < 0) return -1;
     const auto size = static_cast<std::int64_t>(node->bytes.size());
-    if (position >= size) return 0;
-    const long moved = static_cast<long>(std::min<std::int64_t>(count, size - position));
-    std::memcpy(buffer, node->bytes.data() + position, static_cast<std::size_t>(moved));
-    position += moved;
+    if (offset >= size) return 0;
+    long moved = static_cast<long>(std::min<std::int64_t>(count, size - offset));
+    auto budget = fileSystem.readBudget.find(path);
+    if (budget != fileSystem.readBudget.end()) {
+      if (budget->second <= 0) return -1;
+      moved = std::min(moved, budget->second);
+      budget->second -= moved;
+    }
+    std::memcpy(buffer, node->bytes.data() + offset, static_cast<std::size_t>(moved));
     return moved;
   }
 
@@ -35,7 +46,8 @@ class MemoryFile : public File {
   }
 
   long Write(const char* bytes, long count) override {
-    if (!isOpen || !isWritable || count < 0) return -1;
+    if (!isOpen || !isWritable || count < 0 || node->isGone) return -1;
+    if (!fileSystem.TakeDiskOperation()) return -1;
     long allowed = count;
     auto budget = fileSystem.writeBudget.find(path);
     if (budget != fileSystem.writeBudget.end()) {
@@ -55,6 +67,7 @@ class MemoryFile : public File {
     const auto end = static_cast<std::size_t>(position + allowed);
     if (node->bytes.size() < end) node->bytes.resize(end, '\0');
     std::memcpy(&node->bytes[static_cast<std::size_t>(position)], bytes, static_cast<std::size_t>(allowed));
+    node->changes.push_back({position, std::string(bytes, static_cast<std::size_t>(allowed)), false});
     position += allowed;
     return allowed;
   }
@@ -69,8 +82,21 @@ class MemoryFile : public File {
     return position;
   }
 
+  bool Truncate(std::int64_t length) override {
+    if (!isOpen || !isWritable || length < 0 || node->isGone || fileSystem.failTruncate.count(path)) return false;
+    if (!fileSystem.TakeDiskOperation()) return false;
+    node->bytes.resize(static_cast<std::size_t>(length), '\0');
+    node->changes.push_back({length, std::string(), true});
+    return true;
+  }
+
   bool Sync() override {
-    if (!isOpen || fileSystem.failSync.count(path)) return false;
+    if (!isOpen || node->isGone || fileSystem.failSync.count(path)) return false;
+    if (!fileSystem.TakeDiskOperation()) return false;
+    node->durable = node->bytes;
+    node->changes.clear();
+    // Without a directory to sync, the twin takes the synced file's name as durable with it.
+    node->nameIsDurable = true;
     ++node->syncs;
     return true;
   }
@@ -93,10 +119,29 @@ class MemoryFile : public File {
   std::int64_t position = 0;
 };
 
-std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode mode) {
-  if (failOpen.count(path)) return nullptr;
+bool MemoryFileSystem::TakeDiskOperation() {
+  const bool powered = !PowerIsOff();
+  ++diskOperations;
+  return powered;
+}
+
+std::string MemoryFileSystem::Follow(const std::string& path) const {
+  std::string resolved = path;
+  for (int hops = 0; hops < 8; ++hops) {
+    auto link = links.find(resolved);
+    if (link == links.end()) break;
+    resolved = link->second;
+  }
+  return resolved;
+}
+
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode mode) {
+  const std::string path = Follow(name);
+  if (failOpen.count(name) || failOpen.count(path) || directories.count(path)) return nullptr;
   auto found = files.find(path);
   const bool exists = found != files.end();
+  const bool creates = !exists && mode != OpenMode::kRead && mode != OpenMode::kReadWrite;
+  if ((creates || mode == OpenMode::kCreate) && !TakeDiskOperation()) return nullptr;
   switch (mode) {
     case OpenMode::kRead:
     case OpenMode::kReadWrite:
@@ -109,23 +154,47 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
       if (failCreate.count(path)) return nullptr;
       if (!exists) {
         found = files.emplace(path, std::make_shared<Node>()).first;
+        found->second->nameIsDurable = false;
       } else {
         found->second->bytes.clear();
+        found->second->changes.push_back({0, std::string(), true});
       }
       break;
     case OpenMode::kOpenOrCreate:
       if (exists) break;
       if (failCreate.count(path)) return nullptr;
       found = files.emplace(path, std::make_shared<Node>()).first;
+      found->second->nameIsDurable = false;
       break;
   }
   return std::make_unique<MemoryFile>(*this, path, found->second, mode != OpenMode::kRead);
 }
 
-bool MemoryFileSystem::Exists(const std::string& path) { return files.count(path) != 0; }
+bool MemoryFileSystem::Exists(const std::string& path) { return files.count(Follow(path)) != 0; }
+
+PathKind MemoryFileSystem::Kind(const std::string& path) {
+  const std::string resolved = Follow(path);
+  if (directories.count(resolved)) return PathKind::kDirectory;
+  return files.count(resolved) ? PathKind::kRegularFile : PathKind::kMissing;
+}
+
+std::string MemoryFileSystem::ResolvePath(const std::string& path) {
+  const std::string resolved = Follow(path);
+  return files.count(resolved) || directories.count(resolved) ? resolved : std::string();
+}
+
+PlaceResult MemoryFileSystem::PlaceNewFile(const std::string& name, std::string_view bytes) {
+  if (files.count(name) || links.count(name) || directories.count(name)) return PlaceResult::kExists;
+  if (failCreate.count(name) || !TakeDiskOperation()) return PlaceResult::kFailed;
+  auto node = std::make_shared<Node>();
+  node->bytes = node->durable = std::string(bytes);
+  files.emplace(name, std::move(node));
+  return PlaceResult::kPlaced;
+}
 
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   if (failRename.count(from) || files.count(to) || !files.count(from)) return false;
+  if (!TakeDiskOperation()) return false;
   auto node = files.extract(from);
   node.key() = to;
   files.insert(std::move(node));
@@ -133,33 +202,70 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 bool MemoryFileSystem::Remove(const std::string& path) {
-  if (failRemove.count(path)) return false;
+  if (failRemove.count(path) || !files.count(path)) return false;
+  if (!TakeDiskOperation()) return false;
   return files.erase(path) != 0;
 }
 
 void MemoryFileSystem::SetContents(const std::string& path, const std::string& bytes) {
   auto& node = files[path];
   if (!node) node = std::make_shared<Node>();
-  node->bytes = bytes;
+  node->bytes = node->durable = bytes;
+  node->changes.clear();
+  node->nameIsDurable = true;
 }
 
 std::string MemoryFileSystem::Contents(const std::string& path) const {
-  auto found = files.find(path);
+  auto found = files.find(Follow(path));
   return found == files.end() ? std::string() : found->second->bytes;
 }
 
 void MemoryFileSystem::Truncate(const std::string& path, std::size_t length) {
   auto found = files.find(path);
-  if (found != files.end() && found->second->bytes.size() > length) found->second->bytes.resize(length);
+  if (found == files.end() || found->second->bytes.size() <= length) return;
+  found->second->bytes.resize(length);
+  found->second->durable = found->second->bytes;
+  found->second->changes.clear();
+}
+
+void MemoryFileSystem::RestorePower(const std::function<bool(int)>& keep) {
+  int changeNumber = 0;
+  for (auto entry = files.begin(); entry != files.end();) {
+    const std::shared_ptr<Node> old = entry->second;
+    if (!old->nameIsDurable) {
+      old->isGone = true;
+      entry = files.erase(entry);
+      continue;
+    }
+    // Files still open at the cut write into the old node; the disk gets a fresh one.
+    auto restored = std::make_shared<Node>();
+    restored->bytes = old->durable;
+    for (const Change& change : old->changes) {
+      if (!keep(changeNumber++)) continue;
+      if (change.isCut) {
+        restored->bytes.resize(static_cast<std::size_t>(change.offset), '\0');
+        continue;
+      }
+      const auto end = static_cast<std::size_t>(change.offset) + change.bytes.size();
+      if (restored->bytes.size() < end) restored->bytes.resize(end, '\0');
+      std::memcpy(&restored->bytes[static_cast<std::size_t>(change.offset)], change.bytes.data(), change.bytes.size());
+    }
+    restored->durable = restored->bytes;
+    restored->syncs = old->syncs;
+    old->isGone = true;
+    entry->second = std::move(restored);
+    ++entry;
+  }
+  powerCutAt = -1;
 }
 
 int MemoryFileSystem::SyncCount(const std::string& path) const {
-  auto found = files.find(path);
+  auto found = files.find(Follow(path));
   return found == files.end() ? 0 : found->second->syncs;
 }
 
 int MemoryFileSystem::OpenCount(const std::string& path) const {
-  auto found = files.find(path);
+  auto found = files.find(Follow(path));
   return found == files.end() ? 0 : found->second->openFiles;
 }
 

@@ -3,14 +3,32 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace platform {
 namespace {
+
+bool SyncDescriptor(int descriptor) {
+  int result;
+  do {
+    result = ::fsync(descriptor);
+  } while (result < 0 && errno == EINTR);
+  return result == 0;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+  int descriptor;
+  do {
+    descriptor = ::open(path, flags | O_CLOEXEC, mode);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
 
 class PosixFile : public File {
  public:
@@ -42,6 +60,19 @@ class PosixFile : public File {
     return total;
   }
 
+  long ReadAt(std::int64_t offset, char* buffer, long count) override {
+    long total = 0;
+    while (total < count) {
+      const ssize_t moved =
+          ::pread(descriptor, buffer + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved < 0) return total > 0 ? total : -1;
+      if (moved == 0) break;
+      total += moved;
+    }
+    return total;
+  }
+
   long WriteAt(std::int64_t offset, const char* bytes, long count) override {
     long total = 0;
     while (total < count) {
@@ -60,13 +91,15 @@ class PosixFile : public File {
     return position < 0 ? -1 : static_cast<std::int64_t>(position);
   }
 
-  bool Sync() override {
+  bool Truncate(std::int64_t length) override {
     int result;
     do {
-      result = ::fsync(descriptor);
+      result = ::ftruncate(descriptor, static_cast<off_t>(length));
     } while (result < 0 && errno == EINTR);
     return result == 0;
   }
+
+  bool Sync() override { return SyncDescriptor(descriptor); }
 
   bool Close() override {
     if (descriptor < 0) return false;
@@ -95,6 +128,78 @@ class PosixFile : public File {
   int descriptor;
 };
 
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncDirectory(const std::string& directory) {
+  const int descriptor = OpenRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (descriptor < 0) return false;
+  const bool synced = SyncDescriptor(descriptor);
+  (void)::close(descriptor);  // only read from
+  return synced;
+}
+
+enum class PlaceAttempt { kPlaced, kExists, kFailed, kUnsupported };
+
+// Writes the bytes into the file and makes them durable.
+bool FillDurably(PosixFile& file, std::string_view bytes) {
+  const auto count = static_cast<long>(bytes.size());
+  return file.Write(bytes.data(), count) == count && file.Sync();
+}
+
+// Gives an unnamed file (O_TMPFILE) the name `path`; errno tells why not.
+bool LinkUnnamed(int descriptor, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Without /proc, a program with the capability for it can still link the descriptor itself.
+  const int procError = errno;
+  if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno != EEXIST) errno = procError;
+  return false;
+}
+
+// The bytes go into a file without a name in the directory of `path`, which gets its name once it
+// is durable: a crash before that leaves nothing behind.
+PlaceAttempt PlaceUnnamed(const std::string& path, std::string_view bytes) {
+  const int descriptor = OpenRetrying(DirectoryOf(path).c_str(), O_TMPFILE | O_RDWR, 0666);
+  if (descriptor < 0) {
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? PlaceAttempt::kUnsupported
+                                                                     : PlaceAttempt::kFailed;
+  }
+  PosixFile file(descriptor);
+  if (!FillDurably(file, bytes)) return PlaceAttempt::kFailed;
+  if (LinkUnnamed(descriptor, path)) return PlaceAttempt::kPlaced;
+  if (errno == EEXIST) return PlaceAttempt::kExists;
+  return errno == ENOENT || errno == EPERM ? PlaceAttempt::kUnsupported : PlaceAttempt::kFailed;
+}
+
+// The same through a temporary name beside the path, where the file system has no unnamed files.
+// A crash between its creation and its removal leaves that temporary file behind.
+PlaceAttempt PlaceNamed(const std::string& path, std::string_view bytes) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".new";
+    const int descriptor = OpenRetrying(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (descriptor < 0 && errno == EEXIST) continue;  // left by a crashed program of the same number
+    if (descriptor < 0) return PlaceAttempt::kFailed;
+    PosixFile file(descriptor);
+    PlaceAttempt result = PlaceAttempt::kFailed;
+    if (FillDurably(file, bytes)) {
+      if (::link(temporary.c_str(), path.c_str()) == 0) {
+        result = PlaceAttempt::kPlaced;
+      } else if (errno == EEXIST) {
+        result = PlaceAttempt::kExists;
+      }
+    }
+    (void)::unlink(temporary.c_str());  // the file lives on under its new name, or not at all
+    return result;
+  }
+  return PlaceAttempt::kFailed;
+}
+
 int OpenFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead:
@@ -114,10 +219,7 @@ int OpenFlags(OpenMode mode) {
 }  // namespace
 
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode) {
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
+  const int descriptor = OpenRetrying(path.c_str(), OpenFlags(mode), 0666);
   if (descriptor < 0) return nullptr;
   struct stat info;
   if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -130,6 +232,30 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
 bool PosixFileSystem::Exists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+PathKind PosixFileSystem::Kind(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return PathKind::kMissing;
+  if (S_ISREG(info.st_mode)) return PathKind::kRegularFile;
+  return S_ISDIR(info.st_mode) ? PathKind::kDirectory : PathKind::kOther;
+}
+
+std::string PosixFileSystem::ResolvePath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::string();
+  std::string result(resolved);
+  ::free(resolved);
+  return result;
+}
+
+PlaceResult PosixFileSystem::PlaceNewFile(const std::string& path, std::string_view bytes) {
+  PlaceAttempt attempt = PlaceUnnamed(path, bytes);
+  if (attempt == PlaceAttempt::kUnsupported) attempt = PlaceNamed(path, bytes);
+  if (attempt == PlaceAttempt::kExists) return PlaceResult::kExists;
+  if (attempt != PlaceAttempt::kPlaced) return PlaceResult::kFailed;
+  // The name is durable only once its directory is.
+  return SyncDirectory(DirectoryOf(path)) ? PlaceResult::kPlaced : PlaceResult::kFailed;
 }
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {

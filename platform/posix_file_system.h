@@ -11,6 +11,11 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   bool Exists(const std::string& path) override;
+  PathKind Kind(const std::string& path) override;
+  std::string ResolvePath(const std::string& path) override;
+  // Through an unnamed file (O_TMPFILE) linked into place, or a temporary name where the file
+  // system has no unnamed files.
+  PlaceResult PlaceNewFile(const std::string& path, std::string_view bytes) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
 };
