@@ -9,11 +9,13 @@ namespace {
 
 constexpr long kBufferBytes = 64 * 1024;
 constexpr char kCarriageReturn = '\x0D';
+constexpr char kNewline = '\n';
 constexpr char kEndOfText = '\x1A';
 
 }  // namespace
 
-DosTextReader::DosTextReader(std::unique_ptr<File> openFile) : file(std::move(openFile)) {}
+DosTextReader::DosTextReader(std::unique_ptr<File> openFile, BareCarriageReturns bareReturns)
+    : file(std::move(openFile)), bareCarriageReturns(bareReturns) {}
 
 bool DosTextReader::Refill() {
   if (atEnd) return false;
@@ -28,6 +30,7 @@ bool DosTextReader::Refill() {
   if (count <= 0) {
     readFailed = count < 0;
     atEnd = true;
+    bufferPosition = bufferLength = 0;
     return false;
   }
   bufferLength = count;
@@ -40,35 +43,34 @@ long DosTextReader::ReadPiece(char* out, long size) {
   long length = 0;
   while (length < size - 1) {
     if (bufferPosition == bufferLength && !Refill()) break;
-    // Copies the run up to the newline, the piece's end or the first CR or 0x1A, whichever comes first.
+    // Copies the run up to the first newline, CR or 0x1A, or up to the piece's end.
     const char* start = buffer.get() + bufferPosition;
     const long available = std::min(size - 1 - length, bufferLength - bufferPosition);
-    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(available)));
-    const long scan = newline != nullptr ? newline - start + 1 : available;
-    const auto* stop = static_cast<const char*>(std::memchr(start, kCarriageReturn, static_cast<std::size_t>(scan)));
-    const auto* endOfText = static_cast<const char*>(
-        std::memchr(start, kEndOfText, static_cast<std::size_t>(stop != nullptr ? stop - start : scan)));
-    if (endOfText != nullptr) stop = endOfText;
-    const long run = stop != nullptr ? stop - start : scan;
+    const char* stop = std::find_if(start, start + available,
+                                    [](char c) { return c == kNewline || c == kCarriageReturn || c == kEndOfText; });
+    const long run = stop - start;
     std::memcpy(out + length, start, static_cast<std::size_t>(run));
     length += run;
     bufferPosition += run;
-    if (stop == nullptr) {
-      if (newline != nullptr) break;
-      continue;
-    }
+    if (run == available) continue;
+    ++bufferPosition;
     if (*stop == kEndOfText) {
       atEnd = true;
       bufferPosition = bufferLength;
       break;
     }
-    ++bufferPosition;  // a CR, dropped wherever it stands
-    if (stop + 1 == newline) {
-      // The usual CR LF: the line ends here.
-      out[length++] = '\n';
-      ++bufferPosition;
+    if (*stop == kNewline) {
+      out[length++] = kNewline;
       break;
     }
+    // A CR: the line's end when a LF follows, which may be in the next buffer.
+    if (bufferPosition == bufferLength) (void)Refill();  // at the end, or after an error, no LF follows
+    if (bufferPosition < bufferLength && buffer[bufferPosition] == kNewline) {
+      ++bufferPosition;
+      out[length++] = kNewline;
+      break;
+    }
+    if (bareCarriageReturns == BareCarriageReturns::kKept) out[length++] = kCarriageReturn;
   }
   out[length] = '\0';
   return length;

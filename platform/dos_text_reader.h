@@ -7,17 +7,25 @@
 
 namespace platform {
 
-// Reads a file as MS-DOS text: every CR (0x0D) is dropped, and a 0x1A ends the text as the end of
-// the file does. The reader owns its file and reads it through a buffer of its own.
+// What a DosTextReader does with a CR (0x0D) that does not end a line.
+enum class BareCarriageReturns {
+  kDropped,  // gone, as every CR is: text that the programs read for themselves
+  kKept,     // a character like any other: text that is stored as it was read
+};
+
+// Reads a file as MS-DOS text: CR LF and LF end a line, and a 0x1A ends the text as the end of the
+// file does. The reader owns its file and reads it through a buffer of its own.
 class DosTextReader {
  public:
-  explicit DosTextReader(std::unique_ptr<File> openFile);
+  explicit DosTextReader(std::unique_ptr<File> openFile,
+                         BareCarriageReturns bareCarriageReturns = BareCarriageReturns::kDropped);
   DosTextReader(const DosTextReader&) = delete;
   DosTextReader& operator=(const DosTextReader&) = delete;
 
-  // Reads the next piece into `buffer`: at most size - 1 characters, ending after a newline or when
-  // the buffer is full, followed by a zero byte. Returns the piece's length (zero bytes of the file
-  // count as characters); 0 at the end of the text, and also after a read error (see ReadFailed()).
+  // Reads the next piece into `buffer`: at most size - 1 characters, ending after a newline (a CR LF
+  // comes as the newline alone) or when the buffer is full, followed by a zero byte. Returns the
+  // piece's length (zero bytes and kept CRs count as characters); 0 at the end of the text, and also
+  // after a read error (see ReadFailed()).
   long ReadPiece(char* buffer, long size);
 
   bool ReadFailed() const { return readFailed; }
@@ -28,6 +36,7 @@ class DosTextReader {
   bool Refill();
 
   std::unique_ptr<File> file;
+  BareCarriageReturns bareCarriageReturns;
   std::unique_ptr<char[]> buffer;
   long bufferLength = 0;
   long bufferPosition = 0;

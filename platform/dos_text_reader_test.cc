@@ -9,10 +9,11 @@
 namespace platform {
 namespace {
 
-std::vector<std::string> Pieces(const std::string& contents, long bufferSize) {
+std::vector<std::string> Pieces(const std::string& contents, long bufferSize,
+                                BareCarriageReturns bareCarriageReturns = BareCarriageReturns::kDropped) {
   MemoryFileSystem files;
   files.SetContents("T", contents);
-  DosTextReader reader(files.Open("T", OpenMode::kRead));
+  DosTextReader reader(files.Open("T", OpenMode::kRead), bareCarriageReturns);
   std::vector<std::string> pieces;
   std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
   for (long length; (length = reader.ReadPiece(buffer.data(), bufferSize)) > 0;) {
@@ -43,6 +44,49 @@ TEST(DosTextReaderTest, ReadsPiecesAsMsDosText) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.expected, Pieces(c.contents, c.bufferSize));
   }
+}
+
+TEST(DosTextReaderTest, KeepsLoneCarriageReturnsWhenAsked) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::string contents;
+    long bufferSize;
+    Lines expected;
+  } cases[] = {
+      {"CR LF still ends a line", "one\r\ntwo\r\n", 90, {"one\n", "two\n"}},
+      {"a lone CR is a character", "a\rb\r\r\n", 90, {"a\rb\r\n"}},
+      {"a CR at the end", "ab\r", 90, {"ab\r"}},
+      {"a kept CR counts toward the piece", "\r\r\r\r\r\n", 4, {"\r\r\r", "\r\n"}},
+      {"a CR LF that falls on a full piece", "abc\r\n", 4, {"abc", "\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, Pieces(c.contents, c.bufferSize, BareCarriageReturns::kKept));
+  }
+}
+
+TEST(DosTextReaderTest, CarriageReturnAtTheEndOfItsBufferMeetsItsLineFeed) {
+  // The reader's own buffer is 64 KiB: the CR of a CR LF is its last byte, the LF the next one's first.
+  const std::string first(64 * 1024 - 1, 'x');
+  for (const auto mode : {BareCarriageReturns::kDropped, BareCarriageReturns::kKept}) {
+    const auto pieces = Pieces(first + "\r\n" + "y\r" + "z", 70 * 1024, mode);
+    ASSERT_EQ(2u, pieces.size());
+    EXPECT_EQ(first + "\n", pieces[0]);
+    EXPECT_EQ(mode == BareCarriageReturns::kKept ? "y\rz" : "yz", pieces[1]);
+  }
+}
+
+TEST(DosTextReaderTest, TellsAReadErrorFromTheEnd) {
+  MemoryFileSystem files;
+  files.SetContents("T", std::string(100 * 1024, 'x'));
+  files.FailReadsAfter("T", 70 * 1024);
+  DosTextReader reader(files.Open("T", OpenMode::kRead));
+  std::vector<char> buffer(1024);
+  long total = 0;
+  for (long length; (length = reader.ReadPiece(buffer.data(), 1024)) > 0;) total += length;
+  EXPECT_TRUE(reader.ReadFailed());
+  EXPECT_LE(total, 70 * 1024);
 }
 
 TEST(DosTextReaderTest, CarriesPiecesAcrossItsOwnBuffer) {
