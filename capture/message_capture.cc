@@ -40,11 +40,14 @@ CaptureResult MessageCapture::Fail(CaptureResult result) {
 OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std::string& programPath) {
   std::unique_ptr<platform::File> body = fileSystem.Open(bodyName, platform::OpenMode::kRead);
   if (!body) return OpenFilesResult::kBodyNotOpened;
-  bodyStream = std::make_unique<platform::DosTextReader>(std::move(body));
+  // The body is stored as it was read: only CR LF, LF and 0x1A mean something in it.
+  bodyStream = std::make_unique<platform::DosTextReader>(std::move(body), platform::BareCarriageReturns::kKept);
   bodyOpen = true;
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
-  if (messageTable.Open() != msgdb::DbfStatus::kOk) return OpenFilesResult::kTableNotOpened;
-  return OpenFilesResult::kOpened;
+  const msgdb::TableResult opened = messageTable.Open();
+  if (opened.IsOk()) return OpenFilesResult::kOpened;
+  return opened.failedFile == msgdb::ArchiveFile::kMemo ? OpenFilesResult::kMemoNotOpened
+                                                        : OpenFilesResult::kTableNotOpened;
 }
 
 CloseFilesResult MessageCapture::CloseFiles() {
@@ -52,7 +55,7 @@ CloseFilesResult MessageCapture::CloseFiles() {
   (void)bodyStream->Close();  // read only: closing it cannot lose anything
   bodyStream.reset();
   bodyOpen = false;
-  return messageTable.Close() == msgdb::DbfStatus::kOk ? CloseFilesResult::kClosed : CloseFilesResult::kTableNotClosed;
+  return messageTable.Close().IsOk() ? CloseFilesResult::kClosed : CloseFilesResult::kTableNotClosed;
 }
 
 bool MessageCapture::CopyBody(msgdb::MemoStream& memo) {
@@ -61,9 +64,7 @@ bool MessageCapture::CopyBody(msgdb::MemoStream& memo) {
   while ((length = bodyStream->ReadPiece(piece, kBodyPieceBytes)) > 0) {
     std::string_view line(piece, static_cast<std::size_t>(length));
     if (line.back() == '\n') line.remove_suffix(1);
-    // A zero byte ends what goes into the memo, as it ends the piece's text.
-    line = line.substr(0, line.find('\0'));
-    memo.WriteLine(line);
+    memo.WriteLine(line);  // zero bytes and lone CRs included
   }
   return !bodyStream->ReadFailed();
 }
@@ -80,6 +81,9 @@ CaptureResult MessageCapture::Capture(const std::string& bodyName, const std::st
     case OpenFilesResult::kTableNotOpened:
       (void)CloseFiles();  // only the body file is open, and it was only read
       return Fail(CaptureResult::kTableNotOpened);
+    case OpenFilesResult::kMemoNotOpened:
+      (void)CloseFiles();  // as for the table
+      return Fail(CaptureResult::kMemoNotOpened);
   }
 
   if (editor.ReadHeader(record, settings) == ReadHeaderResult::kDateUnreadable) {
@@ -99,8 +103,8 @@ CaptureResult MessageCapture::Capture(const std::string& bodyName, const std::st
 
   const bool bodyRead = CopyBody(*memo);
   // A memo that is not whole on disk gets no record pointing to it.
-  bool stored = messageTable.EndMemo(std::move(memo)) == msgdb::EndMemoResult::kOk && bodyRead;
-  if (stored) stored = messageTable.Append(record) == msgdb::DbfStatus::kOk;
+  bool stored = messageTable.EndMemo(std::move(memo)).IsOk() && bodyRead;
+  if (stored) stored = messageTable.Append(record).IsOk();
   if (CloseFiles() != CloseFilesResult::kClosed) stored = false;
   if (!stored) return Fail(CaptureResult::kNotStored);
 

@@ -24,7 +24,7 @@ enum class [[nodiscard]] CaptureResult : std::uint8_t{
     kEditorNotShown = 1,  // no file was opened
     kBodyNotOpened = 2,   // MSG.DBF was not touched
     kDateUnreadable = 3,  // nothing was stored; a missing MSG.DBF was created empty
-    kMemoNotOpened = 4,   // MSG.DBT can be neither opened nor created; nothing was stored
+    kMemoNotOpened = 4,   // MSG.DBT can be neither opened nor created, or is refused; nothing was stored
     kTableNotOpened = 5,  // MSG.DBF cannot be opened or created, or is no message table; nothing written
     kNotStored = 6,       // reading the body, writing the memo or the record, or closing failed
 };
@@ -33,7 +33,8 @@ enum class [[nodiscard]] CaptureResult : std::uint8_t{
 enum class [[nodiscard]] OpenFilesResult : std::int8_t{
     kOpened = 0,
     kBodyNotOpened = 1,   // nothing else was done
-    kTableNotOpened = 2,  // the body file is open; MSG.DBF is not
+    kTableNotOpened = 2,  // the body file is open; MSG.DBF is not, and was not written
+    kMemoNotOpened = 3,   // the body file is open; MSG.DBT was refused or cannot be made, nothing written
 };
 
 // Result of MessageCapture::CloseFiles.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture/alert_messages.h"
+#include "msgdb/test_archive.h"
 #include "platform/fixed_clock.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
@@ -77,8 +78,8 @@ class MessageCaptureTest : public ::testing::Test {
     platform::RecordingConsole quiet;
     msgdb::MessageTable table(files, clock, quiet);
     table.path = kTable;
-    ASSERT_EQ(msgdb::DbfStatus::kOk, table.Open());
-    ASSERT_EQ(msgdb::DbfStatus::kOk, table.Close());
+    ASSERT_TRUE(table.Open().IsOk());
+    ASSERT_TRUE(table.Close().IsOk());
   }
 
   // Exactly one box was shown, and it held the message.
@@ -149,11 +150,11 @@ TEST_F(MessageCaptureTest, BodyIsCopiedLineByLineInPiecesOf89) {
       {"89 characters and the newline alone", b89 + "\n", b89 + "\r\n\r\n"},
       {"100 characters", c100 + "\n", c100.substr(0, 89) + "\r\n" + c100.substr(89) + "\r\n"},
       {"CR LF line ends", "uno\r\ndos\r\n", "uno\r\ndos\r\n"},
-      {"a lone CR is dropped", "u\rno\n", "uno\r\n"},
+      {"a lone CR is kept", "u\rno\n", "u\rno\r\n"},
       {"0x1A ends the text", "uno\r\ndos\x1Atres\r\n", "uno\r\ndos\r\n"},
       {"no newline at the end", "uno\ndos", "uno\r\ndos\r\n"},
       {"an empty body", "", ""},
-      {"a zero byte ends the line's text", std::string("ab\0cd\nef\n", 9), "ab\r\nef\r\n"},
+      {"a zero byte is kept", std::string("ab\0cd\nef\n", 9), std::string("ab\0cd\r\nef\r\n", 11)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -224,8 +225,9 @@ TEST_F(MessageCaptureTest, FailedWritesShowTheStorageErrorWithoutSuccessTones) {
   } cases[] = {
       {"the memo cannot be written", [](MessageCaptureTest& t) { t.files.FailWritesAfter(kMemo, 0); }, 0},
       {"the record cannot be written", [](MessageCaptureTest& t) { t.files.FailWritesAfter(kTable, 0); }, 0},
-      {"MSG.DBF cannot be made durable", [](MessageCaptureTest& t) { t.files.FailSync(kTable); }, 1},
-      {"MSG.DBT cannot be made durable", [](MessageCaptureTest& t) { t.files.FailSync(kMemo); }, 1},
+      // A record whose bytes or memo may not be on disk is not counted.
+      {"MSG.DBF cannot be made durable", [](MessageCaptureTest& t) { t.files.FailSync(kTable); }, 0},
+      {"MSG.DBT cannot be made durable", [](MessageCaptureTest& t) { t.files.FailSync(kMemo); }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -238,6 +240,80 @@ TEST_F(MessageCaptureTest, FailedWritesShowTheStorageErrorWithoutSuccessTones) {
     EXPECT_EQ(c.records, RecordCount(files.Contents(kTable)));
     EXPECT_EQ(0, files.OpenCount(kTable));
     EXPECT_EQ(0, files.OpenCount(kBody));
+  }
+}
+
+TEST_F(MessageCaptureTest, PairThatDoesNotBelongTogetherIsRefusedUntouched) {
+  const struct {
+    const char* why;
+    std::function<void(MessageCaptureTest&)> damage;
+    CaptureResult result;
+  } cases[] = {
+      {"MSG.DBT missing while MSG.DBF counts records", [](MessageCaptureTest& t) { (void)t.files.Remove(kMemo); },
+       CaptureResult::kMemoNotOpened},
+      {"MSG.DBT a directory",
+       [](MessageCaptureTest& t) {
+         (void)t.files.Remove(kMemo);
+         t.files.AddDirectory(kMemo);
+       },
+       CaptureResult::kMemoNotOpened},
+      {"MSG.DBT another file", [](MessageCaptureTest& t) { t.files.SetContents(kMemo, std::string(5000, 'x')); },
+       CaptureResult::kMemoNotOpened},
+      {"MSG.DBT cut short", [](MessageCaptureTest& t) { t.files.Truncate(kMemo, 300); }, CaptureResult::kMemoNotOpened},
+      {"MSG.DBF of another layout",
+       [](MessageCaptureTest& t) {
+         t.files.SetContents(kTable, std::string(t.files.Contents(kTable)).replace(10, 1, "\xD2"));
+       },
+       CaptureResult::kTableNotOpened},
+  };
+  ASSERT_EQ(CaptureResult::kStored, Capture());  // one message in the archive
+  const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reset();
+    files.SetContents(kTable, table0);
+    files.SetContents(kMemo, memo0);
+    c.damage(*this);
+    const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
+    EXPECT_EQ(c.result, Capture());
+    EXPECT_TRUE(ShowedAlert(c.result)) << alertRow;
+    EXPECT_EQ(table, files.Contents(kTable));
+    EXPECT_EQ(memo, files.Contents(kMemo));
+  }
+}
+
+// A power cut at every operation of a capture into an archive of one message: the disk holds that
+// message alone, or both, each with its own body; and the next capture works.
+TEST_F(MessageCaptureTest, PowerCutAnywhereLeavesAWholeArchive) {
+  ASSERT_EQ(CaptureResult::kStored, Capture());
+  const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
+  bool ranToTheEnd = false;
+  for (int cut = 0; !ranToTheEnd; ++cut) {
+    for (bool keepAll : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "power cut at operation " << cut << (keepAll ? ", all kept" : ""));
+      Reset();
+      files.SetContents(kTable, table0);
+      files.SetContents(kMemo, memo0);
+      files.SetContents(kBody, "Segundo\r\n");
+      files.CutPowerAt(cut);
+      (void)Capture();  // whatever the disk let it do
+      ranToTheEnd = !files.PowerIsOff();
+      files.RestorePower([keepAll](int) { return keepAll; });
+      const msgdb::ArchiveReading reading = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
+      ASSERT_TRUE(reading.IsSound()) << reading.problem;
+      ASSERT_TRUE(reading.count == 1 || reading.count == 2) << reading.count;
+      EXPECT_EQ("Hola a todos.\r\nHasta luego.\r\n", reading.memos[0]);
+      if (reading.count == 2) {
+        EXPECT_EQ("Segundo\r\n", reading.memos[1]);
+      }
+      files.SetContents(kBody, "Tercero\r\n");
+      ASSERT_EQ(CaptureResult::kStored, Capture());
+      const msgdb::ArchiveReading after = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
+      ASSERT_TRUE(after.IsSound()) << after.problem;
+      EXPECT_TRUE(after.endsCleanly);
+      EXPECT_EQ(reading.count + 1, after.count);
+      EXPECT_EQ("Tercero\r\n", after.memos.back());
+    }
   }
 }
 

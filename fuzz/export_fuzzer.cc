@@ -35,14 +35,14 @@ constexpr std::size_t kHeaderLength = 258;
 constexpr std::size_t kRecordLength = msgdb::kMessageRecordBytes;
 constexpr std::size_t kMemoBlock = msgdb::kMemoBlockBytes;
 
-// The table as a closed run leaves it: the records it counts, an end byte behind them, and each
+// The table as a closed run leaves it: the records it counts, one end byte behind them, and each
 // record's TEXT naming a block of MSG.DBT below the next free block that the memo header holds.
 std::uint32_t CheckArchive(const platform::MemoryFileSystem& files) {
   const std::string table = files.Contents(kTable);
   Check(table.size() > kHeaderLength, "MSG.DBF holds its header and end byte");
   const std::uint32_t count = Uint32At(table, msgdb::kRecordCountOffset);
-  Check(table.size() >= kHeaderLength + count * kRecordLength + 1, "MSG.DBF holds the records it counts");
-  Check(table.back() == '\x1A', "MSG.DBF ends in 0x1A");
+  Check(table.size() == kHeaderLength + count * kRecordLength + 1 && table.back() == '\x1A',
+        "MSG.DBF holds the records it counts and an end byte, nothing else");
 
   const std::string memo = files.Contents(kMemo);
   Check(memo.size() >= kMemoBlock, "MSG.DBT holds its header block");

@@ -51,11 +51,17 @@ void ReadAsDbfTable(const std::string& bytes) {
     Check(recordsRead <= table.recordCount, "ReadNext stops after the records the header counts");
   }
   const std::uint32_t count = table.recordCount;
-  table.status = msgdb::DbfStatus::kOk;  // Close sets it only when it fails
+  const std::int64_t recordsEnd = table.dataEnd;
   table.Close();
   Check(table.status == msgdb::DbfStatus::kOk && !table.isOpen, "a table in memory closes");
   const std::string closed = files.Contents(kTable);
-  Check(closed.size() == bytes.size() + 1 && closed.back() == '\x1A', "Close adds one end byte");
+  if (recordsEnd >= msgdb::kFileHeaderBytes && static_cast<std::int64_t>(bytes.size()) >= recordsEnd) {
+    Check(static_cast<std::int64_t>(closed.size()) == recordsEnd + 1 && closed.back() == '\x1A',
+          "Close ends the file with one end byte right behind the counted records");
+  } else {
+    Check(closed.size() == bytes.size(),
+          "Close does not lengthen a file that lacks counted records, nor cut its header");
+  }
   Check(Uint32At(closed, msgdb::kRecordCountOffset) == count, "Close writes the record count");
 }
 
@@ -70,7 +76,7 @@ void StoreAsMessageTable(const std::string& bytes) {
     msgdb::MessageTable table(files, clock, console);
     table.path = kTable;
     table.verbose = true;
-    if (table.Open() != msgdb::DbfStatus::kOk) {
+    if (!table.Open().IsOk()) {
       Check(!table.table.isOpen, "a refused table is not open");
       Check(files.Contents(kTable) == bytes, "a refused table is left as it was");
       Check(!files.Exists(kMemo), "a refused table gets no memo file");
@@ -81,16 +87,16 @@ void StoreAsMessageTable(const std::string& bytes) {
     std::uint32_t block = 0;
     Check(table.BeginMemo(memo, block) == msgdb::BeginMemoResult::kOk, "the memo file is made");
     memo->WriteLine("Hola");
-    Check(table.EndMemo(std::move(memo)) == msgdb::EndMemoResult::kOk, "the memo is ended");
+    Check(table.EndMemo(std::move(memo)).IsOk(), "the memo is ended");
     record.SetMemoBlock(block);
-    Check(table.Append(record) == msgdb::DbfStatus::kOk, "the record is appended");
-    Check(table.Close() == msgdb::DbfStatus::kOk, "the table closes");
+    Check(table.Append(record).IsOk(), "the record is appended");
+    Check(table.Close().IsOk(), "the table closes");
   }
 
   // Opened again, the table takes the new record as its last.
   msgdb::MessageTable again(files, clock, console);
   again.path = kTable;
-  Check(again.Open() == msgdb::DbfStatus::kOk, "a table we appended to opens again");
+  Check(again.Open().IsOk(), "a table we appended to opens again");
   Check(again.table.recordCount == countBefore + 1, "the new record is counted");
   again.table.GoToRecord(again.table.recordCount);
   again.table.ReadNext();

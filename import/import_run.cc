@@ -38,15 +38,20 @@ ExitCode RunImport(const std::vector<std::string>& arguments, const std::string&
     case OpenResult::kExportNotOpened:
     case OpenResult::kAlreadyOpen:
       platform::Print(console, import_texts::kCannotOpen, {platform::FileName(exportName)});
-      return ExitCode::kExportNotOpened;
+      return ExitCode::kExportFailed;
   }
 
   bool writeFailed = false;
+  bool readFailed = false;
   for (;;) {
     const ReadResult result = importer.ReadMessage();
     if (result == ReadResult::kEndOfExport) break;
     if (result == ReadResult::kWriteFailed) {
       writeFailed = true;  // its line is printed; the records stored so far stay
+      break;
+    }
+    if (result == ReadResult::kReadFailed) {
+      readFailed = true;  // what was stored until then stays
       break;
     }
   }
@@ -55,12 +60,17 @@ ExitCode RunImport(const std::vector<std::string>& arguments, const std::string&
     platform::Print(console, import_texts::kCannotWrite, {platform::FileName(importer.FailedPath())});
     writeFailed = true;
   }
+  if (readFailed) platform::Print(console, import_texts::kCannotRead, {platform::FileName(exportName)});
   if (writeFailed) return ExitCode::kStorageFailed;
+  if (readFailed) return ExitCode::kExportFailed;
 
   if (deleteAfter) {
     if (importer.AllStored()) {
       platform::Print(console, import_texts::kDeleting, {platform::FileName(exportName)});
-      (void)fileSystem.Remove(exportName);  // a failed deletion is not reported
+      if (!fileSystem.Remove(exportName)) {
+        platform::Print(console, import_texts::kCannotDelete, {platform::FileName(exportName)});
+        return ExitCode::kExportFailed;
+      }
     } else {
       platform::Print(console, import_texts::kNotDeleting, {platform::FileName(exportName)});
     }

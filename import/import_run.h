@@ -12,10 +12,10 @@
 namespace import {
 
 enum class ExitCode : std::uint8_t {
-  kDone = 0,             // the export was read to its end, whatever single messages gave
-  kUsage = 1,            // no arguments: the usage text was printed
-  kExportNotOpened = 2,  // the export could not be opened
-  kStorageFailed = 3,    // MSG.DBF or MSG.DBT could not be opened or written; the export stays
+  kDone = 0,           // the export was read to its end, whatever single messages gave
+  kUsage = 1,          // no arguments: the usage text was printed
+  kExportFailed = 2,   // the export could not be opened, read to its end, or deleted with -d
+  kStorageFailed = 3,  // MSG.DBF or MSG.DBT could not be opened or written; the export stays
 };
 
 // One run of loadmsg: `arguments` are those after the program's own path, `programPath` the path

@@ -8,10 +8,12 @@ constexpr const char* kTitle = "LOADMSG 1.0 - Carga de mensajes de texto en MSG.
 constexpr const char* kUsage = "uso: LOADMSG [-d] <fichero texto>\n\n";
 constexpr const char* kUsageDelete = "     -d: Borra el fichero de texto despu\x82s de leerlo.\n";  // después
 constexpr const char* kReading = "Leyendo el fichero %s\n";                                         // the export's name
-constexpr const char* kCannotOpen = "Error abriendo el fichero %s\n";   // the export, or MSG.DBF
-constexpr const char* kCannotWrite = "Error grabando el fichero %s\n";  // MSG.DBF or MSG.DBT
-constexpr const char* kProgress = "%s: %s\n";                           // area, subject
-constexpr const char* kDeleting = "\nBorrando el fichero %s\n";         // the export's name
+constexpr const char* kCannotOpen = "Error abriendo el fichero %s\n";    // the export, MSG.DBF or MSG.DBT
+constexpr const char* kCannotRead = "Error leyendo el fichero %s\n";     // the export
+constexpr const char* kCannotWrite = "Error grabando el fichero %s\n";   // MSG.DBF or MSG.DBT
+constexpr const char* kCannotDelete = "Error borrando el fichero %s\n";  // the export
+constexpr const char* kProgress = "%s: %s\n";                            // area, subject
+constexpr const char* kDeleting = "\nBorrando el fichero %s\n";          // the export's name
 constexpr const char* kNotDeleting = "\nNo se borra el fichero %s: hay mensajes sin guardar\n";
 
 // The error lines of rejected messages.

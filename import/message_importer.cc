@@ -52,12 +52,18 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   if (exportOpen) return OpenResult::kAlreadyOpen;
   auto file = fileSystem.Open(exportName, platform::OpenMode::kRead);
   if (!file) return OpenResult::kExportNotOpened;
-  exportStream = std::make_unique<platform::DosTextReader>(std::move(file));
+  // The bodies are stored as they were read: only CR LF, LF and 0x1A mean something in them.
+  exportStream = std::make_unique<platform::DosTextReader>(std::move(file), platform::BareCarriageReturns::kKept);
   exportOpen = true;
+  somethingLeftOut = writeFailed = tableClosed = false;
+  recordsAppended = 0;
+  waitingLines.clear();
   platform::Print(console, import_texts::kReading, {platform::FileName(exportName)});
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
-  if (messageTable.Open() != msgdb::DbfStatus::kOk) {
-    platform::Print(console, import_texts::kCannotOpen, {platform::FileName(messageTable.path)});
+  const msgdb::TableResult opened = messageTable.Open();
+  if (!opened.IsOk()) {
+    failedFile = opened.failedFile;
+    platform::Print(console, import_texts::kCannotOpen, {platform::FileName(FailedPath())});
     return OpenResult::kTableNotOpened;
   }
   std::string settingsPath = programPath;
@@ -70,8 +76,28 @@ int MessageImporter::Close() {
   (void)exportStream->Close();  // read only: nothing of the export can be lost
   exportStream.reset();
   exportOpen = false;
-  tableClosed = messageTable.Close() == msgdb::DbfStatus::kOk;
+  const msgdb::TableResult closed = messageTable.Close();
+  tableClosed = closed.IsOk();
+  if (!tableClosed) {
+    writeFailed = true;
+    failedFile = closed.failedFile;
+  }
+  SayWrittenLines();
+  waitingLines.clear();  // what still waits speaks for messages that were not stored
   return 0;
+}
+
+void MessageImporter::Say(std::uint32_t recordsBefore, std::string bytes) {
+  waitingLines.push_back({recordsBefore, std::move(bytes)});
+  SayWrittenLines();
+}
+
+void MessageImporter::SayWrittenLines() {
+  const std::uint32_t written = messageTable.RecordsWritten();
+  while (!waitingLines.empty() && waitingLines.front().recordsBefore <= written) {
+    console.Write(waitingLines.front().bytes);
+    waitingLines.pop_front();
+  }
 }
 
 bool MessageImporter::IsSeparator(const char* line, int length) {
@@ -85,8 +111,8 @@ bool MessageImporter::IsSeparator(const char* line, int length) {
 
 bool MessageImporter::ReadLine(Line& line) {
   line.length = static_cast<int>(exportStream->ReadPiece(line.text, sizeof line.text));
-  if (exportStream->ReadFailed()) somethingLeftOut = true;  // the rest of the export is unread
-  return line.length > 0;
+  // After a read error the piece may be cut anywhere: it is not taken.
+  return line.length > 0 && !exportStream->ReadFailed();
 }
 
 int MessageImporter::TakeArea(const Line& line) {
@@ -133,10 +159,12 @@ int MessageImporter::TakeSubject(const Line& line) {
   return 0;
 }
 
-void MessageImporter::ShowProgress() {
-  platform::Print(console, import_texts::kProgress,
-                  {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
-                   platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
+void MessageImporter::ShowProgress(bool memoBegun) {
+  // The line of a message whose memo is begun waits for its record; that of one rejected now does not.
+  Say(memoBegun ? recordsAppended + 1 : recordsAppended,
+      platform::ConsoleBytes(console.IsUtf8(), import_texts::kProgress,
+                             {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
+                              platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))}));
 }
 
 void MessageImporter::ShowError(ReadResult result) {
@@ -145,10 +173,10 @@ void MessageImporter::ShowError(ReadResult result) {
   const char* field = nullptr;
   switch (result) {
     case ReadResult::kBadArea:
-      platform::Print(console, import_texts::kBadArea);
+      Say(recordsAppended, platform::ConsoleBytes(console.IsUtf8(), import_texts::kBadArea));
       return;
     case ReadResult::kMemoNotBegun:
-      platform::Print(console, import_texts::kMemoNotBegun);
+      Say(recordsAppended, platform::ConsoleBytes(console.IsUtf8(), import_texts::kMemoNotBegun));
       return;
     case ReadResult::kBadFrom:
       field = "FROM";
@@ -165,12 +193,16 @@ void MessageImporter::ShowError(ReadResult result) {
     default:
       return;
   }
-  platform::Print(console, import_texts::kBadHeaderLine, {platform::ProgramText(field), platform::MessageText(area)});
+  Say(recordsAppended, platform::ConsoleBytes(console.IsUtf8(), import_texts::kBadHeaderLine,
+                                              {platform::ProgramText(field), platform::MessageText(area)}));
 }
 
-ReadResult MessageImporter::WriteFailed(const std::string& path) {
+ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {
   writeFailed = true;
-  platform::Print(console, import_texts::kCannotWrite, {platform::FileName(path)});
+  failedFile = file;
+  SayWrittenLines();
+  waitingLines.clear();  // the messages they speak for are lost
+  platform::Print(console, import_texts::kCannotWrite, {platform::FileName(FailedPath())});
   return ReadResult::kWriteFailed;
 }
 
@@ -182,7 +214,7 @@ ReadResult MessageImporter::ReadMessage() {
       line = pendingLine;
       hasPendingLine = false;
     } else if (!ReadLine(line)) {
-      return ReadResult::kEndOfExport;
+      return exportStream->ReadFailed() ? ReadResult::kReadFailed : ReadResult::kEndOfExport;
     }
     if (IsSeparator(line.text, line.length)) break;
     if (!IsBlankText(line.text, line.length)) somethingLeftOut = true;
@@ -203,11 +235,15 @@ ReadResult MessageImporter::ReadMessage() {
     } else {
       result = ReadResult::kMemoNotBegun;
     }
-    ShowProgress();
+    ShowProgress(memoBegun);
   };
 
   while (result == ReadResult::kStored) {
     const bool haveLine = ReadLine(line);
+    if (exportStream->ReadFailed()) {
+      result = ReadResult::kReadFailed;  // what was read of this message may be cut anywhere
+      break;
+    }
     const bool endsMessage = !haveLine || IsSeparator(line.text, line.length);
     if (endsMessage) {
       if (haveLine) {
@@ -249,23 +285,31 @@ ReadResult MessageImporter::ReadMessage() {
         break;
       default:
         if (lineNumber > kBodyStartLine) {
-          // The memo holds the text up to a zero byte, without the newline, ended by CR LF.
-          const std::string_view text(line.text, std::strlen(line.text));
-          memo->WriteLine(text.substr(0, text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0)));
+          // The memo holds the line as read, zero bytes and lone CRs included, ended by CR LF.
+          const std::string_view text(line.text, static_cast<std::size_t>(line.length));
+          memo->WriteLine(text.substr(0, text.size() - (text.back() == '\n' ? 1 : 0)));
         }
         break;
     }
   }
 
-  if (memoBegun && messageTable.EndMemo(std::move(memo)) != msgdb::EndMemoResult::kOk) {
-    return WriteFailed(messageTable.MemoPath());
+  if (memoBegun) {
+    const msgdb::TableResult ended = messageTable.EndMemo(std::move(memo));
+    if (!ended.IsOk()) return WriteFailed(ended.failedFile);
+  }
+  if (result == ReadResult::kReadFailed) {
+    somethingLeftOut = true;
+    return result;  // the memo begun stays unused space in MSG.DBT
   }
   if (result != ReadResult::kStored) {
     somethingLeftOut = true;
     ShowError(result);
     return result;
   }
-  if (messageTable.Append(record) != msgdb::DbfStatus::kOk) return WriteFailed(messageTable.FailedPath());
+  const msgdb::TableResult appended = messageTable.Append(record);
+  if (!appended.IsOk()) return WriteFailed(appended.failedFile);
+  ++recordsAppended;
+  SayWrittenLines();
   return ReadResult::kStored;
 }
 

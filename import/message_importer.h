@@ -2,6 +2,7 @@
 #define IMPORT_MESSAGE_IMPORTER_H_
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,12 @@ namespace import {
 
 // Result of MessageImporter::Open.
 enum class [[nodiscard]] OpenResult : std::int8_t{
-    kOpened = 0, kExportNotOpened = 1, kAlreadyOpen = 2,
-    kTableNotOpened = 3,  // MSG.DBF cannot be opened or created, or is no message table; its line is printed
+    kOpened = 0,
+    kExportNotOpened = 1,
+    kAlreadyOpen = 2,
+    // MSG.DBF or MSG.DBT cannot be opened or created, or the pair is refused; the line naming the
+    // file is printed, and nothing was written.
+    kTableNotOpened = 3,
 };
 
 // Result of MessageImporter::ReadMessage. Results 1 to 6 reject one message and print its error
@@ -28,6 +33,7 @@ enum class [[nodiscard]] ReadResult : std::int8_t{
     kNotOpen = 2,  // nothing read, nothing printed
     kBadDate = 3,      kBadTo = 4,  kBadSubject = 5, kMemoNotBegun = 6,
     kWriteFailed = 7,  // a memo or record could not be written; its line is printed and reading must stop
+    kReadFailed = 8,   // the export could not be read on; the message being read is not stored
 };
 
 // Reads an export of messages in the editor's header layout and appends each message to MSG.DBF
@@ -44,7 +50,8 @@ class MessageImporter {
   OpenResult Open(const std::string& exportName, const std::string& programPath);
   // Reads the next message and stores it, or rejects it with its error line.
   ReadResult ReadMessage();
-  // Closes the export and the table. 0 closed, 1 not open. TableClosed tells how the table fared.
+  // Closes the export and the table, committing what was stored, and prints the progress lines
+  // still waiting for their records. 0 closed, 1 not open. TableClosed tells how the table fared.
   int Close();
 
   // The table was closed with everything durable.
@@ -52,8 +59,8 @@ class MessageImporter {
   // Every message of the export was stored, no line outside them held text, and nothing failed:
   // the export can go.
   bool AllStored() const { return !somethingLeftOut && !writeFailed; }
-  // The file whose write failed last.
-  std::string FailedPath() const { return messageTable.FailedPath(); }
+  // The file that failed: to open (after kTableNotOpened), or to be written.
+  std::string FailedPath() const { return messageTable.PathOf(failedFile); }
 
   static bool IsSeparator(const char* line, int length);
 
@@ -69,9 +76,13 @@ class MessageImporter {
   int TakeTo(const Line& line);
   int TakeSubject(const Line& line);
   void CopyField(const Line& line, int start, msgdb::RecordField field);
-  void ShowProgress();
+  void ShowProgress(bool memoBegun);
   void ShowError(ReadResult result);
-  ReadResult WriteFailed(const std::string& path);
+  // A line that goes out once `recordsBefore` records of this run are written, so that no line
+  // speaks for a message before it is stored and the lines keep the export's order.
+  void Say(std::uint32_t recordsBefore, std::string bytes);
+  void SayWrittenLines();
+  ReadResult WriteFailed(msgdb::ArchiveFile file);
 
   platform::FileSystem& fileSystem;
   platform::Console& console;
@@ -87,6 +98,13 @@ class MessageImporter {
   bool somethingLeftOut = false;
   bool writeFailed = false;
   bool tableClosed = false;
+  msgdb::ArchiveFile failedFile = msgdb::ArchiveFile::kTable;
+  std::uint32_t recordsAppended = 0;  // records handed to the table since Open
+  struct WaitingLine {
+    std::uint32_t recordsBefore;
+    std::string bytes;
+  };
+  std::deque<WaitingLine> waitingLines;
 };
 
 }  // namespace import

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "import/import_run.h"
+#include "msgdb/test_archive.h"
 #include "platform/fixed_clock.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_console.h"
@@ -301,13 +303,47 @@ TEST_F(MessageImporterTest, ReadsExportsWithBareLineFeeds) {
   EXPECT_EQ("Primera linea\r\nSegunda linea\r\n", MemoAt(records[1].text));
 }
 
-TEST_F(MessageImporterTest, MemoThatCannotBeBegunRejectsItsMessage) {
-  files.FailOpen(kMemo);
-  ASSERT_EQ(ExitCode::kDone, Run(Export(Message()), {kExport, "-D"}));
-  EXPECT_EQ(Opening() + "NOTICIA: Hola a todos\nError abriendo el fichero DBT.\n" +
-                "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n",
-            console.Output());
-  EXPECT_TRUE(Records().empty());
+// A pair of files that does not belong together is refused before any message is read, and both
+// files stay as they were.
+TEST_F(MessageImporterTest, PairThatDoesNotBelongTogetherStopsBeforeAnyMessage) {
+  ASSERT_EQ(ExitCode::kDone, Run(Export(Message())));
+  const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
+  const struct {
+    const char* name;
+    std::function<void(platform::MemoryFileSystem&)> damage;
+    const char* refused;  // the file named
+  } cases[] = {
+      {"MSG.DBT missing while MSG.DBF counts records", [](auto& disk) { (void)disk.Remove(kMemo); }, kMemo},
+      {"MSG.DBT a directory",
+       [](auto& disk) {
+         (void)disk.Remove(kMemo);
+         disk.AddDirectory(kMemo);
+       },
+       kMemo},
+      {"MSG.DBT another file", [](auto& disk) { disk.SetContents(kMemo, std::string(3000, 'x')); }, kMemo},
+      {"MSG.DBT cannot be opened", [](auto& disk) { disk.FailOpen(kMemo); }, kMemo},
+      {"MSG.DBT ends before the last memo", [](auto& disk) { disk.Truncate(kMemo, 400); }, kMemo},
+      {"MSG.DBF of another layout",
+       [&](auto& disk) { disk.SetContents(kTable, std::string(table0).replace(0, 1, "\x03")); }, kTable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem disk;
+    disk.SetContents(kTable, table0);
+    disk.SetContents(kMemo, memo0);
+    disk.SetContents(kExport, Export(Message()));
+    c.damage(disk);
+    const std::string table = disk.Contents(kTable), memo = disk.Contents(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kStorageFailed, RunImport({"-d", kExport}, kProgram, disk, clock, console));
+    EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
+                  "Leyendo el fichero /in/export.txt\n" + "Escribiendo el fichero /mail/MSG.DBF\n\n" +
+                  "Error abriendo el fichero " + c.refused + "\n",
+              console.Output());
+    EXPECT_EQ(table, disk.Contents(kTable));
+    EXPECT_EQ(memo, disk.Contents(kMemo));
+    EXPECT_TRUE(disk.Exists(kExport));
+  }
 }
 
 TEST_F(MessageImporterTest, DeletesTheExportOnlyWhenEverythingWasStored) {
@@ -343,7 +379,7 @@ TEST_F(MessageImporterTest, CommandLineErrors) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"/in/missing.txt"}, std::vector<std::string>{"-d"}}) {
     console.Clear();
-    EXPECT_EQ(ExitCode::kExportNotOpened, RunImport(arguments, kProgram, files, clock, console));
+    EXPECT_EQ(ExitCode::kExportFailed, RunImport(arguments, kProgram, files, clock, console));
     const std::string name = arguments[0][0] == '-' ? "" : arguments[0];
     EXPECT_EQ("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\nError abriendo el fichero " + name + "\n",
               console.Output());
@@ -351,7 +387,7 @@ TEST_F(MessageImporterTest, CommandLineErrors) {
   // Names are used as typed: a lower-case name is not another file's.
   files.SetContents("/in/EXPORT.TXT", Export(Message()));
   console.Clear();
-  EXPECT_EQ(ExitCode::kExportNotOpened, RunImport({"/in/export.TXT", "-d"}, kProgram, files, clock, console));
+  EXPECT_EQ(ExitCode::kExportFailed, RunImport({"/in/export.TXT", "-d"}, kProgram, files, clock, console));
   EXPECT_TRUE(files.Exists("/in/EXPORT.TXT"));
   EXPECT_FALSE(files.Exists(kTable));
 }
@@ -383,6 +419,7 @@ TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
       // The disk fills up while the table's records go out, or while the memos do.
       {"record", kTable, 2 * 209 + 100, "Error grabando el fichero /mail/MSG.DBF\n"},
       {"memo", kMemo, 100 * 1024, "Error grabando el fichero /mail/MSG.DBT\n"},
+      {"memo at the end", kMemo, 8 * 350 * 87 + 3 * 512, "Error grabando el fichero /mail/MSG.DBT\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,19 +432,20 @@ TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
     EXPECT_EQ(c.line, output.substr(output.size() - c.line.size()));
     EXPECT_TRUE(disk.Exists(kExport));
 
-    // Some records were stored before the failure, each of them with its whole memo.
-    const std::string table = disk.Contents(kTable);
-    const std::string memo = disk.Contents(kMemo);
-    const std::size_t count = static_cast<unsigned char>(table[4]);
-    EXPECT_GE(count, 1u);
-    EXPECT_LT(count, 8u);
-    EXPECT_GE(table.size(), 258 + 209 * count);  // a piece of a record may lie behind the counted ones
-    for (std::size_t index = 0; index < count; ++index) {
-      const std::size_t start = 512 * std::stoul(table.substr(258 + 209 * index + 199, 10));
-      const std::size_t end = memo.find("\x1A\x1A", start);
-      ASSERT_NE(std::string::npos, end);
-      EXPECT_EQ(350u * 87, end - start);
+    // Some records were stored before the failure, each of them with its whole memo, nothing behind
+    // them; and a progress line was printed for each of them, and for no other message.
+    const msgdb::ArchiveReading reading = msgdb::ReadArchive(disk.Contents(kTable), disk.Contents(kMemo));
+    ASSERT_TRUE(reading.IsSound()) << reading.problem;
+    EXPECT_TRUE(reading.endsCleanly);
+    EXPECT_GE(reading.count, 1u);
+    EXPECT_LT(reading.count, 8u);
+    for (const std::string& memo : reading.memos) EXPECT_EQ(350u * 87, memo.size());
+    std::size_t progressLines = 0;
+    for (auto at = output.find("NOTICIA: Hola a todos\n"); at != std::string::npos;
+         at = output.find("NOTICIA: Hola a todos\n", at + 1)) {
+      ++progressLines;
     }
+    EXPECT_EQ(reading.count, progressLines);
   }
 }
 
@@ -460,6 +498,83 @@ TEST_F(MessageImporterTest, SurvivesRandomExports) {
     platform::RecordingConsole quiet;
     ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
     ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));  // reopens what it wrote
+  }
+}
+
+TEST_F(MessageImporterTest, BodiesAreStoredAsTheyWereRead) {
+  Message message;
+  message.body = {std::string("cero \0 en medio", 15), "un CR\rsolo", "fin"};
+  ASSERT_EQ(ExitCode::kDone, Run(Export(message)));
+  const auto records = Records();
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(std::string("cero \0 en medio\r\nun CR\rsolo\r\nfin\r\n", 34), MemoAt(records[0].text));
+}
+
+TEST_F(MessageImporterTest, ReadErrorStopsTheImportAndKeepsWhatWasStored) {
+  Message big;
+  big.body.assign(500, std::string(80, 'b'));  // 41 KB: the fifth message is cut by the read error
+  std::string text;
+  for (int index = 0; index < 6; ++index) text += Export(big);
+  files.SetContents(kExport, text);
+  files.FailReadsAfter(kExport, 200 * 1024);
+  ASSERT_EQ(ExitCode::kExportFailed, RunImport({"-d", kExport}, kProgram, files, clock, console));
+  const std::string& output = console.Output();
+  const std::string last = "Error leyendo el fichero /in/export.txt\n";
+  EXPECT_EQ(last, output.substr(output.size() - last.size()));
+  EXPECT_TRUE(files.Exists(kExport));
+  const msgdb::ArchiveReading reading = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
+  ASSERT_TRUE(reading.IsSound()) << reading.problem;
+  EXPECT_EQ(4u, reading.count);  // the messages read whole before the error; not the one it cut
+  for (const std::string& memo : reading.memos) EXPECT_EQ(500u * 82, memo.size());
+}
+
+TEST_F(MessageImporterTest, ExportThatCannotBeDeletedIsReported) {
+  files.FailRemove(kExport);
+  ASSERT_EQ(ExitCode::kExportFailed, Run(Export(Message()), {"-d", kExport}));
+  EXPECT_EQ(Opening() + "NOTICIA: Hola a todos\n" + "\nBorrando el fichero /in/export.txt\n" +
+                "Error borrando el fichero /in/export.txt\n",
+            console.Output());
+  EXPECT_TRUE(files.Exists(kExport));
+  EXPECT_EQ(1u, Records().size());
+}
+
+// A power cut at every operation of an import of three messages into an archive of one: the
+// archive holds the one, or all four, each with its own body; and the next import works.
+TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
+  ASSERT_EQ(ExitCode::kDone, Run(Export(Message())));
+  const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
+  std::string text;
+  for (const char* subject : {"dos", "tres", "cuatro"}) {
+    Message message;
+    message.subject = subject;
+    message.body = {subject};
+    text += Export(message);
+  }
+  bool ranToTheEnd = false;
+  for (int cut = 0; !ranToTheEnd; ++cut) {
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      SCOPED_TRACE(::testing::Message() << "power cut at operation " << cut << ", pattern " << pattern);
+      platform::MemoryFileSystem disk;
+      disk.SetContents(kTable, table0);
+      disk.SetContents(kMemo, memo0);
+      disk.SetContents(kExport, text);
+      disk.CutPowerAt(cut);
+      platform::RecordingConsole quiet;
+      (void)RunImport({kExport}, kProgram, disk, clock, quiet);  // whatever the disk let it do
+      ranToTheEnd = !disk.PowerIsOff();
+      disk.RestorePower([pattern](int change) { return pattern == 1 || (pattern == 2 && change % 3 != 1); });
+      const msgdb::ArchiveReading reading = msgdb::ReadArchive(disk.Contents(kTable), disk.Contents(kMemo));
+      ASSERT_TRUE(reading.IsSound()) << reading.problem;
+      ASSERT_TRUE(reading.count == 1 || reading.count == 4) << reading.count;
+      const std::vector<std::string> bodies = {"Primera linea\r\nSegunda linea\r\n", "dos\r\n", "tres\r\n",
+                                               "cuatro\r\n"};
+      for (std::uint32_t index = 0; index < reading.count; ++index) EXPECT_EQ(bodies[index], reading.memos[index]);
+      ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
+      const msgdb::ArchiveReading after = msgdb::ReadArchive(disk.Contents(kTable), disk.Contents(kMemo));
+      ASSERT_TRUE(after.IsSound()) << after.problem;
+      EXPECT_TRUE(after.endsCleanly);
+      EXPECT_EQ(reading.count + 3, after.count);
+    }
   }
 }
 

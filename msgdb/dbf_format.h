@@ -14,7 +14,9 @@ namespace msgdb {
 //   4..7  record count, unsigned 32-bit
 //   8..9  header length in bytes: 32 per field + 34
 //   10..11 record length in bytes: 1 (deletion flag) + the field lengths
-//   12..31 zero
+//   12..28 zero
+//   29    language driver: the code page of the text, which readers decode by; 0 says nothing
+//   30..31 zero
 constexpr int kFileHeaderBytes = 32;
 constexpr int kVersionOffset = 0;
 constexpr int kUpdateDateOffset = 1;
@@ -23,7 +25,10 @@ constexpr int kHeaderLengthOffset = 8;
 constexpr int kRecordLengthOffset = 10;
 constexpr std::uint8_t kVersionWithMemo = 0x83;
 constexpr std::uint8_t kVersionWithoutMemo = 0x03;
-// What DbfTable::Close rewrites from offset 1: the date and the record count.
+constexpr int kLanguageDriverOffset = 29;
+constexpr std::uint8_t kNoLanguageDriver = 0x00;
+constexpr std::uint8_t kCodePage437Driver = 0x01;  // DOS USA, code page 437: all text of MSG.DBF
+// What DbfTable::Close rewrites from offset 1: the date and the record count, in one write.
 constexpr int kUpdateBytes = 7;
 
 // Field descriptor, 32 bytes each, from offset 32 in field order:

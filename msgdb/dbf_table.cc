@@ -6,6 +6,53 @@
 #include "msgdb/dbf_format.h"
 
 namespace msgdb {
+namespace {
+
+// A file of `size` bytes starting with `start` is a cut-short copy of `header`, as a creation that
+// stopped part-way would have left it: the date, which another run writes otherwise, does not
+// count, and neither does the code page mark, which creations before it had as 0.
+bool IsStartOfHeader(const std::string& start, const std::string& header) {
+  if (start.size() >= header.size()) return false;
+  for (std::size_t index = 0; index < start.size(); ++index) {
+    const auto offset = static_cast<int>(index);
+    if (offset >= kUpdateDateOffset && offset < kUpdateDateOffset + 3) continue;
+    if (offset == kLanguageDriverOffset && static_cast<std::uint8_t>(start[index]) == kNoLanguageDriver) continue;
+    if (start[index] != header[index]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string NewTableHeader(std::uint16_t fieldCount, const FieldSpec* fields, std::uint8_t year, std::uint8_t month,
+                           std::uint8_t day) {
+  const auto headerLength = static_cast<std::uint16_t>(kDescriptorBytes * (fieldCount + 1) + kHeaderTrailerBytes);
+  bool hasMemo = false;
+  std::uint16_t recordLength = 1;
+  for (int index = 0; index < fieldCount; ++index) {
+    recordLength = static_cast<std::uint16_t>(recordLength + fields[index].length);
+    if (fields[index].type == 'M') hasMemo = true;
+  }
+  std::string header(headerLength, '\0');
+  header[kVersionOffset] = static_cast<char>(hasMemo ? kVersionWithMemo : kVersionWithoutMemo);
+  header[kUpdateDateOffset] = static_cast<char>(year);
+  header[kUpdateDateOffset + 1] = static_cast<char>(month);
+  header[kUpdateDateOffset + 2] = static_cast<char>(day);
+  PutUint32(&header[kRecordCountOffset], 0);
+  PutUint16(&header[kHeaderLengthOffset], headerLength);
+  PutUint16(&header[kRecordLengthOffset], recordLength);
+  header[kLanguageDriverOffset] = static_cast<char>(kCodePage437Driver);
+  for (int index = 0; index < fieldCount; ++index) {
+    char* descriptor = &header[static_cast<std::size_t>(kFileHeaderBytes + kDescriptorBytes * index)];
+    for (int at = 0; at < kFieldNameBytes && fields[index].name[at] != '\0'; ++at)
+      descriptor[at] = fields[index].name[at];
+    descriptor[kDescriptorTypeOffset] = fields[index].type;
+    descriptor[kDescriptorLengthOffset] = static_cast<char>(fields[index].length);
+    descriptor[kDescriptorDecimalsOffset] = static_cast<char>(fields[index].decimals);
+  }
+  header[headerLength - kHeaderTrailerBytes] = kDescriptorTerminator;  // then the 0x00 already there
+  return header;
+}
 
 DbfTable::DbfTable(platform::FileSystem& files, platform::Clock& today) : fileSystem(files), clock(today) {}
 
@@ -20,132 +67,148 @@ void DbfTable::TakeToday() {
   updateYear = static_cast<std::uint8_t>(today.year - 1900);
 }
 
-bool DbfTable::WriteAt(std::int64_t offset, const char* bytes, long count) {
-  return handle->Seek(offset, platform::SeekFrom::kStart) == offset && handle->Write(bytes, count) == count;
+std::int64_t DbfTable::RecordOffset(std::uint32_t recordNumber) const {
+  // Record n lies at headerLength + (n - 1) * recordLength.
+  return headerLength + static_cast<std::int64_t>(recordNumber - 1) * recordLength;
 }
 
-void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, const FieldSpec* fields,
-                      CreateMode mode) {
+void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, const FieldSpec* fields) {
   if (isOpen) {
     status = DbfStatus::kRefused;
     return;
   }
   path = newPath;
-  handle = fileSystem.Open(
-      path, mode == CreateMode::kIfEmpty ? platform::OpenMode::kOpenOrCreate : platform::OpenMode::kCreate);
-  if (!handle || !handle->LockExclusive(lockWaitMs)) {
-    handle.reset();
-    status = DbfStatus::kIoError;
-    return;
-  }
-  if (mode == CreateMode::kIfEmpty) {
-    const std::int64_t size = handle->Seek(0, platform::SeekFrom::kEnd);
-    if (size != 0 || handle->Seek(0, platform::SeekFrom::kStart) != 0) {
-      (void)handle->Close();  // nothing written
-      handle.reset();
-      status = size > 0 ? DbfStatus::kRefused : DbfStatus::kIoError;
-      return;
-    }
-  }
   TakeToday();
-  fieldCount = newFieldCount;
-  headerLength = static_cast<std::uint16_t>(kDescriptorBytes * (fieldCount + 1) + kHeaderTrailerBytes);
-  hasMemo = false;
-  recordLength = 1;
-  for (int index = 0; index < fieldCount; ++index) {
-    recordLength = static_cast<std::uint16_t>(recordLength + fields[index].length);
-    if (fields[index].type == 'M') hasMemo = true;
+  switch (fileSystem.PlaceNewFile(path, NewTableHeader(newFieldCount, fields, updateYear, updateMonth, updateDay))) {
+    case platform::PlaceResult::kPlaced:
+      break;
+    case platform::PlaceResult::kExists:
+      status = DbfStatus::kRefused;
+      return;
+    case platform::PlaceResult::kFailed:
+      status = DbfStatus::kIoError;
+      return;
   }
-  recordCount = 0;
-  dataEnd = headerLength;
-  recordBuffer.reset(new (std::nothrow) char[recordLength]);
-  if (!recordBuffer) {
-    handle.reset();
-    status = DbfStatus::kNoMemory;
-    return;
-  }
-
-  char header[kFileHeaderBytes] = {};
-  header[kVersionOffset] = static_cast<char>(hasMemo ? kVersionWithMemo : kVersionWithoutMemo);
-  header[kUpdateDateOffset] = static_cast<char>(updateYear);
-  header[kUpdateDateOffset + 1] = static_cast<char>(updateMonth);
-  header[kUpdateDateOffset + 2] = static_cast<char>(updateDay);
-  PutUint32(header + kRecordCountOffset, 0);
-  PutUint16(header + kHeaderLengthOffset, headerLength);
-  PutUint16(header + kRecordLengthOffset, recordLength);
-  bool written = handle->Write(header, kFileHeaderBytes) == kFileHeaderBytes;
-  for (int index = 0; written && index < fieldCount; ++index) {
-    char descriptor[kDescriptorBytes] = {};
-    for (int at = 0; at < kFieldNameBytes && fields[index].name[at] != '\0'; ++at)
-      descriptor[at] = fields[index].name[at];
-    descriptor[kDescriptorTypeOffset] = fields[index].type;
-    descriptor[kDescriptorLengthOffset] = static_cast<char>(fields[index].length);
-    descriptor[kDescriptorDecimalsOffset] = static_cast<char>(fields[index].decimals);
-    written = handle->Write(descriptor, kDescriptorBytes) == kDescriptorBytes;
-  }
-  // Without its terminator the header is not one that any reader takes.
-  const char trailer[kHeaderTrailerBytes] = {kDescriptorTerminator, 0};
-  written = written && handle->Write(trailer, kHeaderTrailerBytes) == kHeaderTrailerBytes;
-  if (!written) {
-    (void)handle->Close();  // the write already failed; the broken file is left for Open to judge
-    handle.reset();
-    status = DbfStatus::kIoError;
-    return;
-  }
-  status = DbfStatus::kOk;
-  isOpen = true;
+  // Another program may open the new table first: Open reads whatever it holds by then.
+  Open(path);
 }
 
-void DbfTable::Open(const std::string& newPath) {
-  if (isOpen) return;
+bool DbfTable::OpenLocked(const std::string& newPath) {
   path = newPath;
+  completedCreation = false;
   handle = fileSystem.Open(path, platform::OpenMode::kReadWrite);
   if (!handle || !handle->LockExclusive(lockWaitMs)) {
     handle.reset();
     status = DbfStatus::kIoError;
+    return false;
+  }
+  return true;
+}
+
+void DbfTable::Abandon(DbfStatus failure) {
+  (void)handle->Close();  // nothing of the table was written through it
+  handle.reset();
+  status = failure;
+}
+
+void DbfTable::Open(const std::string& newPath) {
+  if (isOpen) {
+    status = DbfStatus::kOk;
     return;
   }
+  if (OpenLocked(newPath)) ReadHeader();
+}
+
+void DbfTable::OpenCompleting(const std::string& newPath, std::uint16_t newFieldCount, const FieldSpec* fields) {
+  if (isOpen) {
+    status = DbfStatus::kOk;
+    return;
+  }
+  if (!OpenLocked(newPath)) return;
+  TakeToday();
+  const std::string header = NewTableHeader(newFieldCount, fields, updateYear, updateMonth, updateDay);
+  const std::int64_t size = handle->Seek(0, platform::SeekFrom::kEnd);
+  if (size >= 0 && size < static_cast<std::int64_t>(header.size())) {
+    std::string start(static_cast<std::size_t>(size), '\0');
+    const long count = static_cast<long>(header.size());
+    if (handle->ReadAt(0, &start[0], static_cast<long>(size)) == size && IsStartOfHeader(start, header)) {
+      if (handle->WriteAt(0, header.data(), count) != count || !handle->Sync()) {
+        Abandon(DbfStatus::kIoError);  // still a start of the header, for the next run to complete
+        return;
+      }
+      completedCreation = true;
+    }
+  }
+  ReadHeader();
+}
+
+void DbfTable::ReadHeader() {
   char header[kFileHeaderBytes];
-  if (handle->Read(header, kFileHeaderBytes) != kFileHeaderBytes) {
-    (void)handle->Close();  // only read from; nothing to lose
-    handle.reset();
-    status = DbfStatus::kIoError;
+  if (handle->ReadAt(0, header, kFileHeaderBytes) != kFileHeaderBytes) {
+    Abandon(DbfStatus::kIoError);
     return;
   }
   hasMemo = static_cast<std::uint8_t>(header[kVersionOffset]) == kVersionWithMemo;
   updateYear = static_cast<std::uint8_t>(header[kUpdateDateOffset]);
   updateMonth = static_cast<std::uint8_t>(header[kUpdateDateOffset + 1]);
   updateDay = static_cast<std::uint8_t>(header[kUpdateDateOffset + 2]);
-  recordCount = GetUint32(header + kRecordCountOffset);
+  recordCount = recordCountInHeader = GetUint32(header + kRecordCountOffset);
   headerLength = GetUint16(header + kHeaderLengthOffset);
   recordLength = GetUint16(header + kRecordLengthOffset);
+  languageDriver = static_cast<std::uint8_t>(header[kLanguageDriverOffset]);
   // 32 per field + 34, or + 33 from writers that end the header with 0x0D alone: both give n.
   fieldCount = static_cast<std::uint16_t>((headerLength - kFileHeaderBytes) / kDescriptorBytes);
   if (headerLength < kFileHeaderBytes) fieldCount = 0;
   dataEnd = headerLength + static_cast<std::int64_t>(recordCount) * recordLength;
   recordBuffer.reset(new (std::nothrow) char[recordLength == 0 ? 1 : recordLength]);
   if (!recordBuffer) {
-    (void)handle->Close();  // only read from; nothing to lose
-    handle.reset();
-    status = DbfStatus::kNoMemory;
+    Abandon(DbfStatus::kNoMemory);
     return;
   }
   if (handle->Seek(headerLength, platform::SeekFrom::kStart) != headerLength) {
-    (void)handle->Close();  // only read from; nothing to lose
-    handle.reset();
-    status = DbfStatus::kIoError;
+    Abandon(DbfStatus::kIoError);
     return;
   }
   status = DbfStatus::kOk;
   isOpen = true;
 }
 
-void DbfTable::Close() {
+bool DbfTable::EndFileAfter(std::uint32_t records) {
+  const std::int64_t end = RecordOffset(records + 1);
+  // A damaged file that holds fewer records than its header counts is not made up for with zeros,
+  // and a header too short to be one has no records behind it to end.
+  const std::int64_t size = FileSize();
+  if (size < 0) return false;
+  if (size < end || end < kFileHeaderBytes) return true;
+  if (handle->WriteAt(end, &kEndOfFile, 1) == 1 && handle->Truncate(end + 1)) return true;
+  // On a full disk there may be no room for the end byte; readers stop at the file's end as well.
+  return handle->Truncate(end);
+}
+
+void DbfTable::DropUncounted() {
   if (!isOpen) {
     status = DbfStatus::kIoError;
     return;
   }
-  const bool appended = WriteAppends();
+  const std::int64_t size = FileSize();
+  char last = 0;
+  // A file as Close leaves it ends in the end byte alone; anything else behind the records goes.
+  const bool closedCleanly = size == dataEnd + 1 && handle->ReadAt(dataEnd, &last, 1) == 1 && last == kEndOfFile;
+  status = size < 0                                                        ? DbfStatus::kIoError
+           : size <= dataEnd || closedCleanly || handle->Truncate(dataEnd) ? DbfStatus::kOk
+                                                                           : DbfStatus::kIoError;
+}
+
+bool DbfTable::Commit() {
+  if (recordCount != recordCountInHeader) {
+    // The records must be on disk before the count that makes them part of the table.
+    if (!EndFileAfter(recordCount) || !handle->Sync()) {
+      DropAppends();
+      return false;
+    }
+  } else if (!EndFileAfter(recordCount)) {
+    return false;
+  }
   TakeToday();
   char update[kUpdateBytes];
   update[0] = static_cast<char>(updateYear);
@@ -153,30 +216,39 @@ void DbfTable::Close() {
   update[2] = static_cast<char>(updateDay);
   PutUint32(update + 3, recordCount);
   static_assert(kRecordCountOffset - kUpdateDateOffset == 3, "the count follows the date");
-  if (!WriteAt(kUpdateDateOffset, update, kUpdateBytes)) {
+  if (handle->WriteAt(kUpdateDateOffset, update, kUpdateBytes) != kUpdateBytes) {
+    DropAppends();
+    return false;
+  }
+  if (languageDriver == kNoLanguageDriver) {
+    // A table from before the mark was written learns its code page; a failure here loses nothing.
+    const char mark = static_cast<char>(kCodePage437Driver);
+    if (handle->WriteAt(kLanguageDriverOffset, &mark, 1) == 1) languageDriver = kCodePage437Driver;
+  }
+  if (!handle->Sync()) return false;
+  recordCountInHeader = recordCount;
+  return true;
+}
+
+void DbfTable::Close() {
+  if (!isOpen) {
     status = DbfStatus::kIoError;
     return;
   }
-  // The end byte goes to the physical end, behind any bytes a failed append left there.
-  if (handle->Seek(0, platform::SeekFrom::kEnd) < 0 || handle->Write(&kEndOfFile, 1) != 1) {
-    status = DbfStatus::kIoError;
-    return;
-  }
-  const bool synced = handle->Sync();
+  const bool committed = Commit();
   const bool closed = handle->Close();
   handle.reset();
   isOpen = false;
-  if (!synced || !closed) status = DbfStatus::kNoMemory;
-  // The records that did reach the file are counted and closed in; the rest are lost.
-  if (!appended) status = DbfStatus::kIoError;
+  status = !committed ? DbfStatus::kIoError : closed ? DbfStatus::kOk : DbfStatus::kNoMemory;
 }
 
-void DbfTable::CloseUnchanged() {
-  if (!isOpen) return;
-  pendingAppends.clear();
-  (void)handle->Close();  // nothing was written through it
-  handle.reset();
-  isOpen = false;
+void DbfTable::CloseRefused() {
+  if (isOpen) {
+    (void)handle->Close();  // nothing was written through it
+    handle.reset();
+    isOpen = false;
+  }
+  status = DbfStatus::kIoError;
 }
 
 void DbfTable::Append(const char* image) {
@@ -188,35 +260,27 @@ void DbfTable::Append(const char* image) {
   AppendBuffer();
 }
 
-void DbfTable::AppendBuffer() {
+void DbfTable::AppendBuffer() { AppendRecords(recordBuffer.get(), 1); }
+
+void DbfTable::AppendRecords(const char* images, std::uint32_t count) {
   if (!isOpen) {
     status = DbfStatus::kIoError;
     return;
   }
-  pendingAppends.append(recordBuffer.get(), recordLength);
-  ++recordCount;
-  status = pendingAppends.size() < appendBufferBytes || WriteAppends() ? DbfStatus::kOk : DbfStatus::kIoError;
+  const long bytes = static_cast<long>(count) * recordLength;
+  const long written = handle->WriteAt(RecordOffset(recordCount + 1), images, bytes);
+  // Only whole records count; the next append goes over the rest, and Close cuts it off.
+  recordCount += static_cast<std::uint32_t>(written > 0 && recordLength > 0 ? written / recordLength : 0);
+  status = written == bytes ? DbfStatus::kOk : DbfStatus::kIoError;
 }
 
-bool DbfTable::WriteAppends() {
-  if (pendingAppends.empty()) return true;
-  const auto pendingCount = static_cast<std::uint32_t>(pendingAppends.size() / recordLength);
-  // Record n lies at headerLength + (n - 1) * recordLength, directly behind the last counted one.
-  const std::int64_t offset = headerLength + static_cast<std::int64_t>(recordCount - pendingCount) * recordLength;
-  const long count = static_cast<long>(pendingAppends.size());
-  const long written = isOpen ? handle->WriteAt(offset, pendingAppends.data(), count) : -1;
-  pendingAppends.clear();
-  if (written == count) return true;
-  // Only whole records that reached the file count; the next append overwrites the rest.
-  const auto wholeRecords = static_cast<std::uint32_t>(written > 0 ? written / recordLength : 0);
-  recordCount -= pendingCount - wholeRecords;
-  status = DbfStatus::kIoError;
-  return false;
-}
-
-void DbfTable::DiscardAppends() {
-  recordCount -= static_cast<std::uint32_t>(pendingAppends.size() / (recordLength == 0 ? 1 : recordLength));
-  pendingAppends.clear();
+void DbfTable::DropAppends() {
+  if (!isOpen) {
+    status = DbfStatus::kIoError;
+    return;
+  }
+  recordCount = recordCountInHeader;
+  status = EndFileAfter(recordCount) ? DbfStatus::kOk : DbfStatus::kIoError;
 }
 
 void DbfTable::GoToRecord(std::uint32_t recordNumber) {
@@ -228,7 +292,7 @@ void DbfTable::GoToRecord(std::uint32_t recordNumber) {
     status = DbfStatus::kRefused;
     return;
   }
-  const std::int64_t offset = headerLength + static_cast<std::int64_t>(recordNumber - 1) * recordLength;
+  const std::int64_t offset = RecordOffset(recordNumber);
   status = handle->Seek(offset, platform::SeekFrom::kStart) == offset ? DbfStatus::kOk : DbfStatus::kIoError;
 }
 
@@ -261,14 +325,10 @@ void DbfTable::LoadDescriptors() {
     status = DbfStatus::kNoMemory;
     return;
   }
-  if (handle->Seek(kFileHeaderBytes, platform::SeekFrom::kStart) != kFileHeaderBytes) {
-    status = DbfStatus::kIoError;
-    return;
-  }
   for (int index = 0; index < fieldCount; ++index) {
     char descriptor[kDescriptorBytes];
-    if (handle->Read(descriptor, kDescriptorBytes) != kDescriptorBytes) {
-      (void)handle->Seek(headerLength, platform::SeekFrom::kStart);  // back at record 1 for ReadNext
+    if (handle->ReadAt(kFileHeaderBytes + static_cast<std::int64_t>(kDescriptorBytes) * index, descriptor,
+                       kDescriptorBytes) != kDescriptorBytes) {
       status = DbfStatus::kIoError;
       return;
     }
@@ -279,8 +339,7 @@ void DbfTable::LoadDescriptors() {
     field.length = static_cast<std::uint8_t>(descriptor[kDescriptorLengthOffset]);
     field.decimals = static_cast<std::uint8_t>(descriptor[kDescriptorDecimalsOffset]);
   }
-  status =
-      handle->Seek(headerLength, platform::SeekFrom::kStart) == headerLength ? DbfStatus::kOk : DbfStatus::kIoError;
+  status = DbfStatus::kOk;
 }
 
 std::int64_t DbfTable::FileSize() {

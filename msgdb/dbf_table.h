@@ -13,18 +13,14 @@
 
 namespace msgdb {
 
-// How DbfTable::Create treats a file that already has the path.
-enum class CreateMode {
-  kReplace,  // cut it to zero and write the new table
-  // Write the new table only into a missing or empty file, decided under the lock, so that of two
-  // programs making the same table one makes it; a file that holds anything is refused (kRefused)
-  // and left alone.
-  kIfEmpty,
-};
-
-// One dBase III table file. Every operation leaves its outcome in `status`. While open, the table
-// holds an exclusive lock on its file, so no other program appends at the same time. The file
-// system and the clock must outlive the table; destroying an open table closes it.
+// One dBase III table file. Every operation sets `status` to its outcome, success included. While
+// open, the table holds an exclusive lock on its file, so no other program writes it meanwhile.
+//
+// The record count in the header is the commit: records appended since opening lie behind the
+// counted ones and count in recordCount at once, but the header counts them only when Close has made
+// them durable. A program that stops before that leaves the table as it was, and the next one cuts
+// what it left (DropUncounted). The file system and the clock must outlive the table; destroying an
+// open table closes it.
 class DbfTable {
  public:
   DbfTable(platform::FileSystem& files, platform::Clock& today);
@@ -32,43 +28,53 @@ class DbfTable {
   DbfTable& operator=(const DbfTable&) = delete;
   ~DbfTable();
 
-  // Creates the file with the header for `fields` and leaves the table open and empty, positioned at
-  // record 1. kRefused when already open, or by kIfEmpty. A failed write leaves the file behind,
-  // not open.
-  void Create(const std::string& path, std::uint16_t fieldCount, const FieldSpec* fields, CreateMode mode);
-  // Opens an existing table, reads its header and positions at record 1. Does nothing while open.
+  // Makes a new table file at `path` with the header for `fields` and no records, whole or not at
+  // all, and opens it. kRefused, not open, when already open or when the path names something by
+  // then (another program's new table, say), which is left alone; kIoError when it cannot be made.
+  void Create(const std::string& path, std::uint16_t fieldCount, const FieldSpec* fields);
+  // Opens an existing table, waiting up to lockWaitMs for its lock, reads its header and positions
+  // at record 1. Does nothing while open. A file shorter than a header is not opened (kIoError).
   void Open(const std::string& path);
-  // Rewrites the date and the record count in the header, puts 0x1A at the end of the file, makes
-  // it durable and closes it. A failed header or end-byte write leaves it open (kIoError); a failed
-  // sync or close gives kNoMemory with the table closed. kIoError when not open.
+  // Open, for a table made by Create with `fields`: a file that holds no more than a cut-short
+  // start of the header Create writes (its date and code page bytes aside) is what an interrupted
+  // creation left. It gets that whole header, durable, under the lock, and completedCreation is set.
+  void OpenCompleting(const std::string& path, std::uint16_t fieldCount, const FieldSpec* fields);
+  // Cuts off whatever lies behind the counted records: what a program that stopped before its
+  // Close left there. Every reader then sees the counted records alone.
+  void DropUncounted();
+  // Commits and closes: ends the file with 0x1A right behind the last record, makes the records
+  // durable, then writes today's date and the record count into the header (and the code page mark
+  // where the header had none) and makes that durable too. The file is closed in every case. When
+  // the records cannot be made durable, or the header not written, they are dropped again and the
+  // count stays as it was (kIoError); a failed last sync gives kIoError with the count written but
+  // perhaps not durable, and a failed close kNoMemory. kIoError when not open.
   void Close();
-  // Closes the file without writing anything; for a file found to be no table of ours.
-  void CloseUnchanged();
+  // Closes the file without writing anything and sets kIoError: for a file that the owner refuses.
+  void CloseRefused();
   // Copies recordLength bytes of `image` into the record buffer and appends it.
   void Append(const char* image);
-  // Adds the record buffer behind the last counted record. Appended records are gathered and
-  // written together once appendBufferBytes of them wait, at Close, or by WriteAppends; a failed
-  // write is reported by the call that makes it (kIoError), and recordCount then counts only the
-  // records that reached the file. The read position stays where it was.
+  // Writes the record buffer behind the last record. recordCount counts it once it is whole in the
+  // file; a failed write leaves it uncounted (kIoError), and the next append goes over it.
   void AppendBuffer();
-  // Writes the gathered records now. False (kIoError) when not all of them reached the file.
-  bool WriteAppends();
-  // Forgets the gathered records that were not written yet.
-  void DiscardAppends();
-  std::size_t PendingAppendBytes() const { return pendingAppends.size(); }
+  // Writes `count` records of recordLength bytes each behind the last record, in one write;
+  // recordCount grows by those that reached the file whole (kIoError when that is not all).
+  void AppendRecords(const char* images, std::uint32_t count);
+  // Forgets the records appended since opening: the file ends behind the counted ones again.
+  void DropAppends();
   // Positions at record n, counted from 1. kRefused, position unchanged, for 0 or past the last.
   void GoToRecord(std::uint32_t recordNumber);
   // Reads the record at the position into the record buffer; kRefused at or past dataEnd.
   void ReadNext();
   // Reads the field descriptors of the header into `descriptors`.
   void LoadDescriptors();
-  // Size of the open file in bytes, the position kept; -1 when not open or on error.
+  // Size of the open file in bytes; -1 when not open or on error.
   std::int64_t FileSize();
 
   DbfStatus status = DbfStatus::kOk;
   bool isOpen = false;
   std::string path;
   bool hasMemo = false;
+  std::uint8_t languageDriver = 0;  // byte 29 of the header: the code page of the text, 0 for none
   std::uint8_t updateDay = 0;
   std::uint8_t updateMonth = 0;
   std::uint8_t updateYear = 0;
@@ -78,20 +84,32 @@ class DbfTable {
   std::unique_ptr<FieldSpec[]> descriptors;
   std::uint16_t headerLength = 0;
   std::uint16_t recordLength = 0;
-  std::int64_t dataEnd = 0;  // just past the last record counted when the file was opened
-  // How long Open and Create wait for another program's lock on the file.
+  std::int64_t dataEnd = 0;        // just past the last record counted when the file was opened
+  bool completedCreation = false;  // OpenCompleting found an interrupted creation and completed it
+  // How long Open waits for another program's lock on the file.
   int lockWaitMs = 30000;
-  std::size_t appendBufferBytes = 64 * 1024;
 
  private:
   void TakeToday();
-  bool WriteAt(std::int64_t offset, const char* bytes, long count);
+  // Opens and locks the file; false (status set) when that fails.
+  bool OpenLocked(const std::string& newPath);
+  // Reads the header of the locked file and finishes opening it.
+  void ReadHeader();
+  void Abandon(DbfStatus failure);  // closes a file that failed to open
+  // Ends the file right behind record `records`: with the end byte where there is room for it.
+  bool EndFileAfter(std::uint32_t records);
+  bool Commit();
+  std::int64_t RecordOffset(std::uint32_t recordNumber) const;
 
   platform::FileSystem& fileSystem;
   platform::Clock& clock;
   std::unique_ptr<platform::File> handle;
-  std::string pendingAppends;  // records counted in recordCount but not written yet
+  std::uint32_t recordCountInHeader = 0;  // what the header on disk counts
 };
+
+// The header that DbfTable::Create writes for `fields` on the date given (year - 1900, month, day).
+std::string NewTableHeader(std::uint16_t fieldCount, const FieldSpec* fields, std::uint8_t year, std::uint8_t month,
+                           std::uint8_t day);
 
 }  // namespace msgdb
 

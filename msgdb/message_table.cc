@@ -1,6 +1,6 @@
 #include "msgdb/message_table.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "msgdb/dbf_format.h"
 #include "platform/console_text.h"
@@ -14,15 +14,34 @@ constexpr const char* kWritingText = "Escribiendo el fichero %s\n\n";
 
 // Memos and records are written once this much of either waits.
 constexpr std::size_t kBatchBytes = 64 * 1024;
+// Block numbers are 32-bit, in the memo file's header as in TEXT.
 constexpr std::int64_t kMemoFileLimit = static_cast<std::int64_t>(kMemoBlockBytes) * 0xFFFFFFFFLL;
 
-std::uint32_t BlocksCovering(std::int64_t size) {
-  return static_cast<std::uint32_t>((size + kMemoBlockBytes - 1) / kMemoBlockBytes);
+enum class MemoPointer { kBlank, kBlock, kInvalid };
+
+// The block number in a record's TEXT field: decimal digits, blanks around them; all blanks for a
+// record without a memo.
+MemoPointer ReadMemoPointer(std::string_view text, std::uint32_t& block) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return MemoPointer::kBlank;
+  const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return MemoPointer::kInvalid;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return MemoPointer::kInvalid;
+  }
+  block = static_cast<std::uint32_t>(value);
+  return MemoPointer::kBlock;
+}
+
+std::int64_t BlockStartAtOrAfter(std::int64_t offset) {
+  return static_cast<std::int64_t>(BlocksCovering(offset)) * kMemoBlockBytes;
 }
 
 }  // namespace
 
-void MemoStream::Write(std::string_view bytes) { table.AddToMemo(*this, bytes); }
+void MemoStream::Write(std::string_view bytes) { table.AddToMemo(bytes); }
 
 void MemoStream::WriteLine(std::string_view text) {
   Write(text);
@@ -30,52 +49,27 @@ void MemoStream::WriteLine(std::string_view text) {
 }
 
 MessageTable::MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output)
-    : table(files, clock), fileSystem(files), console(output) {
-  // The table writes its records when this table says, after their memos.
-  table.appendBufferBytes = std::numeric_limits<std::size_t>::max();
+    : table(files, clock), fileSystem(files), console(output), memoFile(files) {}
+
+std::string MessageTable::MemoPathFor(const std::string& tablePath) {
+  std::string memo = tablePath;
+  if (!memo.empty()) memo.back() = 'T';
+  return memo;
 }
 
-std::string MessageTable::MemoPath() const {
-  std::string memoPath = path;
-  if (!memoPath.empty()) memoPath.back() = 'T';
-  return memoPath;
+TableResult MessageTable::Create() {
+  table.Create(path, kMessageFieldCount, messageSchema.data());
+  if (verbose) platform::Print(console, kCreatingText, {platform::FileName(path)});
+  if (table.status == DbfStatus::kOk) return {};
+  return {table.status, ArchiveFile::kTable};
 }
 
-DbfStatus MessageTable::Create() {
-  const bool wasMissing = !FileExists(fileSystem, path);
-  // Another program may be making the same table right now: whichever locks the file first while
-  // it is still empty writes it, and the other opens what that one made.
-  table.Create(path, kMessageFieldCount, messageSchema.data(), CreateMode::kIfEmpty);
-  if (table.status == DbfStatus::kOk && !fileSystem.Exists(MemoPath())) {
-    // Readers refuse a table with a memo field that comes without its memo file, so it gets an
-    // empty one at once: the header block, the next free block 1.
-    auto memo = fileSystem.Open(MemoPath(), platform::OpenMode::kCreateNew);
-    if (memo) {
-      char header[kMemoBlockBytes] = {};
-      PutUint32(header, 1);
-      // A memo file that could not be written is made again by the first BeginMemo.
-      if (memo->Write(header, kMemoBlockBytes) != kMemoBlockBytes) {
-        (void)memo->Close();
-        (void)fileSystem.Remove(MemoPath());
-      } else {
-        (void)memo->Close();  // made durable with the table by Close
-        memoWritten = true;
-      }
-    }
-  }
-  // An existing table is left to Open without a word.
-  if (verbose && (wasMissing || table.status == DbfStatus::kOk)) {
-    platform::Print(console, kCreatingText, {platform::FileName(path)});
-  }
-  return table.status;
-}
-
-bool MessageTable::IsMessageTable(std::int64_t fileSize) {
+bool MessageTable::IsMessageTable() {
   constexpr int kHeaderLength = kDescriptorBytes * (kMessageFieldCount + 1) + kHeaderTrailerBytes;
   static_assert(kHeaderLength == 258, "seven descriptors");
   if (!table.hasMemo || table.recordLength != kMessageRecordBytes) return false;
   if (table.headerLength != kHeaderLength && table.headerLength != kHeaderLength - 1) return false;
-  if (fileSize < table.dataEnd) return false;
+  if (table.FileSize() < table.dataEnd) return false;
   table.LoadDescriptors();
   if (table.status != DbfStatus::kOk || table.fieldCount != kMessageFieldCount) return false;
   for (int index = 0; index < kMessageFieldCount; ++index) {
@@ -84,129 +78,159 @@ bool MessageTable::IsMessageTable(std::int64_t fileSize) {
   return true;
 }
 
-DbfStatus MessageTable::Open() {
-  const bool wasOpen = table.isOpen;
-  if (!wasOpen) (void)Create();  // Open reports the outcome
-  const bool created = table.isOpen && !wasOpen;
-  table.Open(path);
-  if (!wasOpen && !created && table.isOpen && !IsMessageTable(table.FileSize())) {
-    // Not a message table, or one cut short: appending would damage it further.
-    table.CloseUnchanged();
-    table.status = DbfStatus::kIoError;
+TableResult MessageTable::OpenMemoFile() {
+  const TableResult refused{DbfStatus::kIoError, ArchiveFile::kMemo};
+  // Beside the file the table really is: records and memos must never be split across directories.
+  const std::string resolved = fileSystem.ResolvePath(path);
+  memoPath = MemoPathFor(resolved.empty() ? path : resolved);
+  MemoOpenResult opened = memoFile.Open(memoPath);
+  if (opened == MemoOpenResult::kMissing && table.recordCount == 0) {
+    // A new table's memo file, or one lost while nothing pointed into it. The table's lock keeps
+    // other programs of ours from making it meanwhile.
+    (void)memoFile.Create(memoPath);  // Open tells whether it is there now
+    opened = memoFile.Open(memoPath);
+  }
+  if (opened != MemoOpenResult::kOpened) return refused;
+  if (table.recordCount == 0) return {};
+  // Records point into this file: it must hold at least the last one's memo.
+  if (memoFile.Size() == 0) return refused;
+  table.GoToRecord(table.recordCount);
+  if (table.status == DbfStatus::kOk) table.ReadNext();
+  if (table.status != DbfStatus::kOk) return {table.status, ArchiveFile::kTable};
+  std::uint32_t lastBlock = 0;
+  switch (
+      ReadMemoPointer(std::string_view(table.recordBuffer.get() + kTextField.offset, kTextField.width), lastBlock)) {
+    case MemoPointer::kBlank:
+      return {};
+    case MemoPointer::kBlock:
+      return lastBlock < memoFile.NextFreeBlock() ? TableResult{} : refused;
+    case MemoPointer::kInvalid:
+      break;
+  }
+  return refused;
+}
+
+TableResult MessageTable::Open() {
+  if (table.isOpen) {
+    // Nothing is made or opened again.
+    if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+    return table.status == DbfStatus::kOk ? TableResult{} : TableResult{table.status, ArchiveFile::kTable};
+  }
+  pendingMemos.clear();
+  pendingRecords.clear();
+  recordsWritten = 0;
+  memoWritten = false;
+  failure = {};
+  (void)memoFile.Close();  // left open by nothing but a run whose Close was never called
+  memoPath = MemoPathFor(path);
+
+  const bool wasMissing = !FileExists(fileSystem, path);
+  if (wasMissing) (void)Create();  // whoever made it, it is opened below
+  table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());
+  if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {platform::FileName(path)});
+  TableResult result;
+  if (table.status != DbfStatus::kOk) {
+    result = {table.status, ArchiveFile::kTable};
+  } else if (!IsMessageTable()) {
+    result = {DbfStatus::kIoError, ArchiveFile::kTable};  // appending would damage it further
+  } else {
+    result = OpenMemoFile();
+  }
+  if (result.IsOk()) {
+    table.DropUncounted();
+    if (table.status != DbfStatus::kOk) result = {table.status, ArchiveFile::kTable};
+  }
+  if (!result.IsOk() && table.isOpen) {
+    table.CloseRefused();
+    (void)memoFile.Close();  // only read from
   }
   if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
-  return table.status;
+  return result;
 }
 
-DbfStatus MessageTable::Append(const MessageRecord& record) {
-  if (batchFailed) return DbfStatus::kIoError;
-  table.Append(record.bytes.data());
-  if (table.status != DbfStatus::kOk) {
-    memoWriteFailed = false;
-    return table.status;
-  }
-  if (table.PendingAppendBytes() >= kBatchBytes && !WriteBatch()) return DbfStatus::kIoError;
-  return DbfStatus::kOk;
+TableResult MessageTable::Fail(TableResult result) {
+  failure = result;
+  return result;
 }
 
-bool MessageTable::WriteBatch() {
-  if (batchFailed) return false;
+TableResult MessageTable::Append(const MessageRecord& record) {
+  if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
+  if (!failure.IsOk()) return failure;
+  pendingRecords.append(record.bytes.data(), record.bytes.size());
+  if (pendingRecords.size() >= kBatchBytes || pendingMemos.size() >= kBatchBytes) return WriteBatch();
+  return {};
+}
+
+TableResult MessageTable::WriteBatch() {
+  if (!failure.IsOk()) return failure;
+  if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
   if (!pendingMemos.empty()) {
-    const long count = static_cast<long>(pendingMemos.size());
-    bool written = memoFile && memoFile->WriteAt(memoFileSize, pendingMemos.data(), count) == count;
+    memoWritten = true;
+    const bool written = memoFile.Append(pendingMemos);
     pendingMemos.clear();
-    if (written) {
-      memoFileSize += count;
-      char nextFree[kNextFreeBlockBytes];
-      PutUint32(nextFree, BlocksCovering(memoFileSize));
-      written = memoFile->WriteAt(0, nextFree, kNextFreeBlockBytes) == kNextFreeBlockBytes;
-    }
     if (!written) {
-      // The records waiting now belong to memos that may be lost: none of them is stored.
-      table.DiscardAppends();
-      memoWriteFailed = batchFailed = true;
-      (void)CloseMemoFile();  // already failed; the next memo finds the file's real end
-      return false;
+      // The records waiting now may point to memos that are lost: none of them is stored.
+      pendingRecords.clear();
+      return Fail({DbfStatus::kIoError, ArchiveFile::kMemo});
     }
   }
-  if (!table.WriteAppends()) {
-    memoWriteFailed = false;
-    batchFailed = true;
-    return false;
+  if (!pendingRecords.empty()) {
+    const std::uint32_t countBefore = table.recordCount;
+    table.AppendRecords(pendingRecords.data(), static_cast<std::uint32_t>(pendingRecords.size() / kMessageRecordBytes));
+    recordsWritten += table.recordCount - countBefore;
+    pendingRecords.clear();
+    if (table.status != DbfStatus::kOk) return Fail({table.status, ArchiveFile::kTable});
   }
-  return true;
+  return {};
 }
 
-bool MessageTable::CloseMemoFile() {
-  if (!memoFile) return true;
-  const bool synced = memoFile->Sync();
-  const bool closed = memoFile->Close();
-  memoFile.reset();
-  return synced && closed;
-}
-
-DbfStatus MessageTable::Close() {
-  const bool batchWritten = !table.isOpen ? !batchFailed : WriteBatch();
-  bool memoDurable = true;
-  if (memoFile) {
-    memoDurable = CloseMemoFile();
-  } else if (memoWritten && table.isOpen) {
-    auto memo = fileSystem.Open(MemoPath(), platform::OpenMode::kReadWrite);
-    memoDurable = memo && memo->Sync();
-    if (memo && !memo->Close()) memoDurable = false;
+TableResult MessageTable::Close() {
+  if (!table.isOpen) {
+    (void)memoFile.Close();  // nothing was written through it without the table
+    return {DbfStatus::kIoError, ArchiveFile::kTable};
   }
-  memoWritten = memoWritten && !memoDurable;
-  if (!memoDurable) memoWriteFailed = true;
+  const std::uint32_t countBefore = table.recordCount - recordsWritten;
+  TableResult result = WriteBatch();
+  // The memos go to disk before the header that points past them, or a power cut could leave a header
+  // pointing beyond the file's end, as a foreign file's would; both before the count that needs them.
+  if (memoWritten && !(memoFile.Sync() && memoFile.WriteNextFreeBlock() && memoFile.Sync())) {
+    // The memos may not be on disk: no record of this run may count.
+    table.DropAppends();
+    if (result.IsOk()) result = {DbfStatus::kIoError, ArchiveFile::kMemo};
+  }
   table.Close();
-  if (table.status == DbfStatus::kOk && (!memoDurable || !batchWritten)) return DbfStatus::kIoError;
-  return table.status;
+  if (table.status != DbfStatus::kOk && result.IsOk()) result = {table.status, ArchiveFile::kTable};
+  recordsWritten = table.recordCount - countBefore;
+  if (!memoFile.Close() && result.IsOk()) result = {DbfStatus::kNoMemory, ArchiveFile::kMemo};
+  failure = result;
+  return result;
 }
 
 BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber) {
   blockNumber = 0;
   stream.reset();
-  // The memo file is written only while this program holds the table's lock.
-  if (!table.isOpen) return BeginMemoResult::kCannotOpen;
-  if (!memoFile) {
-    const std::string memoPath = MemoPath();
-    memoFile = fileSystem.Open(memoPath, platform::OpenMode::kReadWrite);
-    // Made anew only when it is missing: a memo file that failed to open is never cut.
-    if (!memoFile) memoFile = fileSystem.Open(memoPath, platform::OpenMode::kCreateNew);
-    if (!memoFile) return BeginMemoResult::kCannotOpen;
-    memoFileSize = memoFile->Seek(0, platform::SeekFrom::kEnd);
-    pendingMemos.clear();
-    if (memoFileSize < 0) {
-      (void)memoFile->Close();  // nothing written
-      memoFile.reset();
-      return BeginMemoResult::kCannotOpen;
-    }
-  }
-  const std::int64_t size = memoFileSize + static_cast<std::int64_t>(pendingMemos.size());
-  if (size >= kMemoFileLimit) return BeginMemoResult::kCannotOpen;  // no block number left for it
-  // The header block of a new file, or the zeros up to the next block boundary.
-  const std::int64_t padding =
-      size == 0 ? kMemoBlockBytes : (kMemoBlockBytes - size % kMemoBlockBytes) % kMemoBlockBytes;
-  pendingMemos.append(static_cast<std::size_t>(padding), '\0');
-  blockNumber = BlocksCovering(size + padding);
-  memoWritten = true;
+  if (!table.isOpen || !memoFile.IsOpen() || !failure.IsOk()) return BeginMemoResult::kCannotOpen;
+  const std::int64_t end = memoFile.Size() + static_cast<std::int64_t>(pendingMemos.size());
+  const std::int64_t start = std::max(BlockStartAtOrAfter(end), memoFile.FreeSpaceStart());
+  if (start >= kMemoFileLimit) return BeginMemoResult::kCannotOpen;  // no block number left for it
+  // The header block of an empty file, or the zeros up to the memo's block.
+  pendingMemos.append(static_cast<std::size_t>(start - end), '\0');
+  blockNumber = static_cast<std::uint32_t>(start / kMemoBlockBytes);
   stream.reset(new MemoStream(*this));
   return BeginMemoResult::kOk;
 }
 
-void MessageTable::AddToMemo(MemoStream& stream, std::string_view bytes) {
+void MessageTable::AddToMemo(std::string_view bytes) {
+  if (!failure.IsOk()) return;  // the run's writing has ended; EndMemo reports it
   pendingMemos.append(bytes);
   // A long memo goes out in parts; what waits behind it stays in memory no longer than this.
-  if (pendingMemos.size() >= kBatchBytes && !WriteBatch() && memoWriteFailed) stream.writeFailed = true;
+  if (pendingMemos.size() >= kBatchBytes) (void)WriteBatch();  // a failure is kept for EndMemo
 }
 
-EndMemoResult MessageTable::EndMemo(std::unique_ptr<MemoStream> stream) {
-  if (!stream) return EndMemoResult::kFailed;
+TableResult MessageTable::EndMemo(std::unique_ptr<MemoStream> stream) {
+  if (!stream) return {DbfStatus::kIoError, ArchiveFile::kMemo};
   stream->Write(std::string_view(kMemoEnd, sizeof kMemoEnd));
-  if (stream->writeFailed) {
-    memoWriteFailed = true;
-    return EndMemoResult::kFailed;
-  }
-  return EndMemoResult::kOk;
+  return failure;
 }
 
 bool FileExists(platform::FileSystem& fileSystem, const std::string& path) { return fileSystem.Exists(path); }

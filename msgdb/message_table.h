@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "msgdb/dbf_table.h"
+#include "msgdb/memo_file.h"
 #include "msgdb/message_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -14,16 +15,25 @@
 
 namespace msgdb {
 
+// The two files of the archive, to name the one an operation failed on.
+enum class ArchiveFile : std::uint8_t { kNone = 0, kTable = 1, kMemo = 2 };
+
+// Outcome of a MessageTable operation that opens or writes: the status, and the file that failed.
+struct [[nodiscard]] TableResult {
+  DbfStatus status = DbfStatus::kOk;
+  ArchiveFile failedFile = ArchiveFile::kNone;
+
+  bool IsOk() const { return status == DbfStatus::kOk; }
+};
+
+inline bool operator==(TableResult a, TableResult b) { return a.status == b.status && a.failedFile == b.failedFile; }
+inline bool operator!=(TableResult a, TableResult b) { return !(a == b); }
+
 // Result of MessageTable::BeginMemo.
 enum class [[nodiscard]] BeginMemoResult : std::int8_t{
     kOk = 0,
-    kCannotOpen = 1,  // MSG.DBT can be neither opened nor created; no stream, block 0
-};
-
-// Result of MessageTable::EndMemo.
-enum class [[nodiscard]] EndMemoResult : std::int8_t{
-    kOk = 0,
-    kFailed = -1,  // a write of the memo or its header, or the close, failed
+    kCannotOpen = 1,  // no memo can be begun: the table is not open, a write failed, or MSG.DBT is
+                      // full (its block numbers are used up); no stream, block 0
 };
 
 class MessageTable;
@@ -44,63 +54,67 @@ class MemoStream {
   explicit MemoStream(MessageTable& owner) : table(owner) {}
 
   MessageTable& table;
-  bool writeFailed = false;  // a write of this memo failed; EndMemo reports it
 };
 
-// MSG.DBF with the message schema, and its memo file MSG.DBT beside it. The owner sets `path`
-// before Open; everything the file system, clock and console hold must outlive the table. With
-// `verbose` set, Open prints the creating and opening lines.
+// MSG.DBF with the message schema, and its memo file MSG.DBT beside the file that MSG.DBF is (a
+// symbolic link is followed). The owner sets `path` before Open; the file system, clock and console
+// must outlive the table. With `verbose` set, Open prints the creating and opening lines.
 //
 // Messages are written in batches: memos and records gather in memory and go to the files together,
-// the memos (and the memo header) first, then their records, so that no record is written before its
-// memo. A failed write is reported by the call that makes it (EndMemo, Append or Close), and
-// FailedPath tells which file failed; the records of memos that were lost are then not counted.
+// the memos first, then the records that point to them. The first write that fails ends the run's
+// writing: that result is what every later write returns, and its records are not stored. Close
+// commits what reached the files: MSG.DBT and the records durable first, then the record count.
 class MessageTable {
  public:
   MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
 
-  // Creates MSG.DBF (and an empty MSG.DBT) when it is missing or empty, else opens it. An existing file that is not
-  // a message table of this layout, or is shorter than its records, is refused with kIoError and
-  // left as it was.
-  DbfStatus Open();
-  DbfStatus Create();
-  // Appends the 209 bytes of the record.
-  DbfStatus Append(const MessageRecord& record);
-  // Writes the gathered memos and records now. False when a write failed.
-  bool WriteBatch();
-  // The file whose write failed last: MSG.DBT or MSG.DBF.
-  std::string FailedPath() const { return memoWriteFailed ? MemoPath() : path; }
-  // Closes MSG.DBF after making it and MSG.DBT durable. Fails when either could not be made so.
-  DbfStatus Close();
-  // Opens MSG.DBT (at the first memo; it then stays open with the table), pads it to a block
-  // boundary and gives the stream for the new memo, which starts at a block, and that block's number.
+  // Creates MSG.DBF (with its empty MSG.DBT) when it is missing, then opens both under the table's
+  // lock, and cuts off what a run that stopped early left behind the counted records. Refused, with
+  // both files as they were: a MSG.DBF that is no message table of this layout or is shorter than
+  // its records (kTable); a MSG.DBT that is missing while MSG.DBF counts records, is no memo file,
+  // or ends before the last record's memo (kMemo). Everything from a previous run is forgotten.
+  TableResult Open();
+  TableResult Create();
+  // Adds the 209 bytes of the record, whose memo is ended, to the batch.
+  TableResult Append(const MessageRecord& record);
+  // Writes the gathered memos and records now.
+  TableResult WriteBatch();
+  // Writes the batch and commits: MSG.DBT (with its next free block) and the new records made
+  // durable, then the count. Both files are closed in every case; after a failure the records that
+  // reached MSG.DBF whole, with their memos, are what is stored.
+  TableResult Close();
+  // Gives the stream for a new memo, which starts at a block boundary, and that block's number.
   BeginMemoResult BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber);
-  // Ends the memo with 1A 1A; the memo header then holds the next free block once the batch is out.
-  EndMemoResult EndMemo(std::unique_ptr<MemoStream> stream);
+  // Ends the memo with 1A 1A. Fails when a part of it could not be written.
+  TableResult EndMemo(std::unique_ptr<MemoStream> stream);
 
-  std::string MemoPath() const;  // path with its last character replaced by 'T'
+  // Records appended since Open that are written into MSG.DBF, their memos before them.
+  std::uint32_t RecordsWritten() const { return recordsWritten; }
+  std::string PathOf(ArchiveFile file) const { return file == ArchiveFile::kMemo ? memoPath : path; }
+  // MSG.DBT for the table at `tablePath`: its last character replaced by 'T'.
+  static std::string MemoPathFor(const std::string& tablePath);
 
   std::string path;
   DbfTable table;
   bool verbose = false;
 
  private:
-  bool IsMessageTable(std::int64_t fileSize);
-
   friend class MemoStream;
-  bool CloseMemoFile();
-  void AddToMemo(MemoStream& stream, std::string_view bytes);
+  bool IsMessageTable();
+  TableResult OpenMemoFile();
+  void AddToMemo(std::string_view bytes);
+  TableResult Fail(TableResult result);
 
   platform::FileSystem& fileSystem;
   platform::Console& console;
-  bool memoWritten = false;  // a memo went into MSG.DBT since Open, so Close must make it durable
-  // MSG.DBT from the first memo of a run until Close; closed after a failed write, so that the
-  // next memo finds the file's real end again.
-  std::unique_ptr<platform::File> memoFile;
-  std::int64_t memoFileSize = 0;  // bytes of MSG.DBT on disk
-  std::string pendingMemos;       // memo bytes that follow them, not written yet
-  bool memoWriteFailed = false;
-  bool batchFailed = false;  // a batch failed to go out since Open: nothing more is stored
+  MemoFile memoFile;
+  std::string memoPath;
+  // The batch: memo bytes that follow the end of MSG.DBT, and the records that follow the table's.
+  std::string pendingMemos;
+  std::string pendingRecords;
+  std::uint32_t recordsWritten = 0;
+  bool memoWritten = false;  // MSG.DBT has been written since Open
+  TableResult failure;       // the first write that failed since Open
 };
 
 // True when the path names an existing file.
