@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Measures loadmsg on a generated export of messages.
 
-Usage: loadmsg_bench.py --loadmsg PATH [--messages N]
+Usage: loadmsg_bench.py --loadmsg PATH [--messages N] [--baseline-loadmsg PATH]
 
 Generates an export of N messages, imports it with loadmsg into a fresh directory, and compares the
 wall time with cp of the same export and with python3-dbf storing the same records and memos. It
 also imports an export of N/10 messages to see whether peak memory stays flat as N grows. Timings
 are reported against their targets and never fail the run; only a wrong result does (an exit code
 other than 0, a wrong record count, or records and memos that differ from what was generated).
+With --baseline-loadmsg, another build of loadmsg (an earlier version, say) runs on the same export,
+interleaved with the measured one, and the report gives the ratio of the two.
 """
 
 import argparse
@@ -444,12 +446,15 @@ def main():
     parser = argparse.ArgumentParser(description="Measures loadmsg against cp and python3-dbf.")
     parser.add_argument("--loadmsg", required=True, help="the loadmsg program to measure")
     parser.add_argument("--messages", type=int, default=100000, help="messages in the export (default 100000)")
+    parser.add_argument("--baseline-loadmsg", help="another loadmsg to run interleaved with it, for a ratio")
     options = parser.parse_args()
     if options.messages < 1:
         parser.error("--messages must be at least 1")
     loadmsg = os.path.abspath(options.loadmsg)
-    if not os.access(loadmsg, os.X_OK):
-        parser.error("%s is not an executable program" % loadmsg)
+    baseline = os.path.abspath(options.baseline_loadmsg) if options.baseline_loadmsg else None
+    for program in [loadmsg] + ([baseline] if baseline else []):
+        if not os.access(program, os.X_OK):
+            parser.error("%s is not an executable program" % program)
     try:
         import dbf  # noqa: F401  python3-dbf, for the comparison's own process
     except ImportError:
@@ -475,10 +480,12 @@ def main():
         # TIMED_RUNS times, interleaved, and the fastest run counts.
         read_through(export_path)
         read_through(small_path)
-        loadmsg_runs, copy_runs, small_runs = [], [], []
+        loadmsg_runs, copy_runs, small_runs, baseline_runs = [], [], [], []
         for _ in range(TIMED_RUNS):
             copy_runs.append(run_copy(export_path, base))
             loadmsg_runs.append(run_loadmsg(loadmsg, export_path, base, "big", count, messages))
+            if baseline:
+                baseline_runs.append(run_loadmsg(baseline, export_path, base, "base", count, messages))
             small_runs.append(run_loadmsg(loadmsg, small_path, base, "small", small_count, small_messages))
         dbf_run, dbf = run_dbf(small_path, base, small_count)
     finally:
@@ -527,6 +534,11 @@ def main():
     if small_count != count:
         print("  python3-dbf ran on the first N/10 messages; its time is scaled per message to compare with N")
     print("  python3-dbf's peak RSS holds the parsed N/10 messages, so it is not comparable")
+    if baseline:
+        pairs = sorted(run.seconds / base_run.seconds for run, base_run in zip(loadmsg_runs, baseline_runs))
+        print("  baseline  %s" % baseline)
+        print("            wall s %s; loadmsg / baseline, run by run: median %.3fx, min %.3fx, max %.3fx"
+              % (" ".join("%.3f" % r.seconds for r in baseline_runs), pairs[len(pairs) // 2], pairs[0], pairs[-1]))
     print("  peak RSS is each command's own (os.wait4); the floor, true started the same way, is %d KiB" % floor.peak_kib)
     print()
     print("targets (reported, not asserted)")

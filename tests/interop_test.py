@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Reads what loadmsg stores back with three dBase readers that share no code with it.
+"""Reads what loadmsg stores back with four dBase readers that share no code with it.
 
 Usage: interop_test.py LOADMSG SAMPLE_EXPORT
 
 Imports a hand-built export, an export without messages and the bundled sample, each into a fresh
-directory (SNAPMSG_DIR), then opens MSG.DBF and MSG.DBT with python3-dbfread, python3-dbf, and
-pgdbf loaded into a private PostgreSQL server, and compares every field and memo with what went in.
+directory (SNAPMSG_DIR), then opens MSG.DBF and MSG.DBT with python3-dbfread, python3-dbf, pgdbf
+loaded into a private PostgreSQL server, and GDAL's ogrinfo, and compares every field (and every
+memo but with ogrinfo, which reads no dBase memo) with what went in. dbfread, dbf and ogrinfo are
+given no encoding: the table names its code page itself.
 
 Exit codes: 0 all agree, 1 a mismatch or a failure, 77 a reader is missing (1 instead when CI=true).
 """
@@ -126,7 +128,7 @@ def trimmed(values):
 
 def read_with_dbfread(archive_dir):
     import dbfread
-    table = dbfread.DBF(os.path.join(archive_dir, "MSG.DBF"), encoding="cp437", char_decode_errors="strict")
+    table = dbfread.DBF(os.path.join(archive_dir, "MSG.DBF"), char_decode_errors="strict")
     if tuple(table.field_names) != FIELD_NAMES:
         raise AssertionError("dbfread sees the fields %s" % (table.field_names,))
     return [trimmed(record[name] for name in FIELD_NAMES) for record in table]
@@ -134,7 +136,7 @@ def read_with_dbfread(archive_dir):
 
 def read_with_dbf(archive_dir):
     import dbf
-    table = dbf.Table(os.path.join(archive_dir, "MSG.DBF"), codepage="cp437")
+    table = dbf.Table(os.path.join(archive_dir, "MSG.DBF"))
     table.open(dbf.READ_ONLY)
     try:
         names = tuple(name.upper() for name in table.field_names)
@@ -143,6 +145,27 @@ def read_with_dbf(archive_dir):
         return [trimmed(record[name] for name in table.field_names) for record in table]
     finally:
         table.close()
+
+
+def read_with_ogrinfo(archive_dir):
+    """The rows as GDAL shows them, without the memo: ogrinfo reads no dBase memo file."""
+    listing = subprocess.run(["ogrinfo", "-ro", "-al", os.path.join(archive_dir, "MSG.DBF")], capture_output=True,
+                             timeout=30, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    if listing.returncode != 0:
+        raise AssertionError("ogrinfo exited %d: %s" % (listing.returncode, listing.stderr.decode(errors="replace")))
+    rows = []
+    for line in listing.stdout.decode("utf-8", "strict").split("\n"):
+        if line.startswith("OGRFeature("):
+            rows.append({})
+        elif rows and line.startswith("  ") and " = " in line:
+            name_and_type, value = line[2:].split(" = ", 1)
+            rows[-1][name_and_type.split(" ")[0]] = "" if value == "(null)" else value
+    result = []
+    for row in rows:
+        values = [row.get(name, "") for name in FIELD_NAMES[:-1]]
+        values[3] = values[3].replace("/", "-")  # 1994/01/05
+        result.append(trimmed(values + [""])[:-1])
+    return result
 
 
 class PostgresServer:
@@ -245,7 +268,7 @@ def find_tools():
             __import__(module)
         except ImportError:
             raise Missing("the Python module %s is missing (Debian package python3-%s)" % (module, module))
-    for program, package in (("pgdbf", "pgdbf"), ("psql", "postgresql-client")):
+    for program, package in (("pgdbf", "pgdbf"), ("psql", "postgresql-client"), ("ogrinfo", "gdal-bin")):
         if shutil.which(program) is None:
             raise Missing("%s is missing (Debian package %s)" % (program, package))
     candidates = [path for path in glob.glob("/usr/lib/postgresql/*/bin")
@@ -270,6 +293,7 @@ def import_and_compare(loadmsg, export_bytes, expected, server, database):
         readings = [("dbfread", read_with_dbfread(archive_dir)),
                     ("dbf", read_with_dbf(archive_dir)),
                     ("pgdbf", read_with_pgdbf(archive_dir, server, database))]
+        fields_only = read_with_ogrinfo(archive_dir)
     if expected is None:
         reader, expected = readings.pop(0)  # the others must agree with it
         separators = sum(1 for line in export_bytes.split(b"\r\n")
@@ -277,7 +301,9 @@ def import_and_compare(loadmsg, export_bytes, expected, server, database):
         if len(expected) != separators:
             print("FAIL: %s reads %d rows of %d messages" % (reader, len(expected), separators))
             return False
-    return all([compare("%s (%s)" % (name, database), rows, expected) for name, rows in readings])
+    results = [compare("%s (%s)" % (name, database), rows, expected) for name, rows in readings]
+    results.append(compare("ogrinfo (%s)" % database, fields_only, [row[:-1] for row in expected]))
+    return all(results)
 
 
 def main(arguments):

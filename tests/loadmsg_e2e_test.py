@@ -116,6 +116,19 @@ class LoadmsgTest(unittest.TestCase):
             dates = [table.read(209)[81:89] for _ in range(2)]
         self.assertEqual([b"19960229", b"19991231"], dates)
 
+    def test_table_learns_its_code_page_unless_it_names_one(self):
+        export = self.write_export("export.txt", message())
+        table_path = os.path.join(self.dir, "MSG.DBF")
+        self.assertEqual(0, self.run_loadmsg(export, env={"SNAPMSG_DIR": self.dir}).returncode)
+        for before, after in ((b"\x00", b"\x01"), (b"\x57", b"\x57")):
+            with open(table_path, "r+b") as table:
+                table.seek(29)
+                table.write(before)
+            self.assertEqual(0, self.run_loadmsg(export, env={"SNAPMSG_DIR": self.dir}).returncode)
+            with open(table_path, "rb") as table:
+                table.seek(29)
+                self.assertEqual(after, table.read(1), "byte 29 was %r before the run" % before)
+
     def test_exit_codes_and_deletion(self):
         self.assertEqual(1, self.run_loadmsg().returncode)
         self.assertEqual(2, self.run_loadmsg(os.path.join(self.dir, "missing.txt")).returncode)
