@@ -40,9 +40,15 @@ class ExportErrorsTest(unittest.TestCase):
     def run_loadmsg(self, arguments, prefix=()):
         return files.run_loadmsg(LOADMSG, arguments, self.archive, prefix, **files.without_root(self.account))
 
+    def assertExited(self, code, result):
+        if result.returncode != code:
+            lines = result.stdout.decode("cp437").strip().splitlines()
+            self.fail("loadmsg exited %d, not %d; its last lines: %s" %
+                      (result.returncode, code, " | ".join(lines[-3:])))
+
     def test_an_export_that_cannot_be_read_at_all(self):
         result = self.run_loadmsg(["-d", "/proc/self/mem"])  # every read of it fails: address 0 is not mapped
-        self.assertEqual(2, result.returncode, result.stdout)
+        self.assertExited(2, result)
         self.assertIn(b"\nError leyendo el fichero /proc/self/mem\n", result.stdout)
         self.assertNotIn(b"Borrando", result.stdout)
         self.assertEqual([], files.archive_problems(self.archive, None, [], {0}))
@@ -60,7 +66,7 @@ class ExportErrorsTest(unittest.TestCase):
                   "-e", "trace=read,pread64,readv,preadv", "-e", "inject=read,pread64,readv,preadv:error=EIO:when=2",
                   "--"]
         result = self.run_loadmsg(["-d", export], strace)
-        self.assertEqual(2, result.returncode, result.stdout[-300:])
+        self.assertExited(2, result)
         self.assertIn(b"\nError leyendo el fichero %s\n" % export.encode(), result.stdout)
         self.assertNotIn(b"Borrando", result.stdout)
         self.assertTrue(os.path.exists(export))
@@ -77,7 +83,7 @@ class ExportErrorsTest(unittest.TestCase):
             os.chmod(exports, 0o555)  # its owner may not delete from it either; root may
             self.addCleanup(os.chmod, exports, 0o755)
         result = self.run_loadmsg(["-d", export])
-        self.assertEqual(2, result.returncode, result.stdout)
+        self.assertExited(2, result)
         self.assertIn(b"\nBorrando el fichero %s\nError borrando el fichero %s\n" % (export.encode(), export.encode()),
                       result.stdout)
         self.assertTrue(os.path.exists(export))
