@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Kills loadmsg and snapmsg at each write-side system call of a small run, and checks what is left.
+
+Usage: crash_test.py LOADMSG SNAPMSG
+
+`strace -e inject=CALL:signal=KILL:when=N` ends a program with SIGKILL at its Nth call of CALL, for
+N = 1, 2, ... until a run ends by itself; each program runs so on a new archive and on one that
+already holds records and memos. After every kill python3-dbf must read exactly the records that
+the header counts, each with its own memo and the older ones unchanged; an import counts either none
+of its messages or all of them. The next run, without strace, must succeed, and afterwards the
+header, python3-dbfread and python3-dbf agree on every record and memo.
+
+Exit codes: 0 passed, 1 failed, 77 strace or a reader is missing (1 instead when CI=true).
+"""
+
+import collections
+import concurrent.futures
+import os
+import re
+import shutil
+import signal
+import sys
+import tempfile
+
+import archive_files as files
+
+# Every call through which a run changes a file or the directory, and the openat and fcntl that
+# make and lock them.
+CALLS = ("write", "writev", "pwrite64", "pwritev", "fsync", "fdatasync", "ftruncate", "rename", "renameat",
+         "renameat2", "link", "linkat", "close", "openat", "fcntl", "unlink", "unlinkat")
+MOST_CALLS = 1000  # a run still killed at this many calls of one kind never ends by itself
+
+LONG_BODY = ["L\u00ednea %02d de un mensaje que ocupa varios bloques del fichero de memos." % number
+             for number in range(1, 31)]
+IMPORTED = [
+    files.message("NOTICIAS.ES", "Reuni\u00f3n del s\u00e1bado", ["Nos vemos el s\u00e1bado.", "", "Juan"]),
+    files.message("PROGRAMACION", "Punteros lejanos", LONG_BODY),
+    files.message("HUMOR", "Sin texto", []),
+    files.message("NOTICIAS.ES", "Re: Reuni\u00f3n del s\u00e1bado", ["\u00a1All\u00ed estar\u00e9!"]),
+]
+IMPORTED_NEXT = [files.message("HUMOR", "El m\u00f3dem y el gato", ["Mi gato cuelga el m\u00f3dem."])]
+CAPTURED = [files.message("SYSOPS", "Cambio de nodo", ["El nodo 2:341/14 pasa a", "2:341/15 el lunes."],
+                          sender="Mar\u00eda L\u00f3pez")]
+EARLIER = [files.message("VIEJO", "Mensaje anterior", ["Texto guardado antes.", "Segunda l\u00ednea."]),
+           files.message("VIEJO", "Otro anterior", ["Otro texto ya guardado."])]
+
+
+class Scenario:
+    """One program on one kind of archive: how to start it, what it may add, and the run after a kill."""
+
+    def __init__(self, name, command, added, next_command, next_added, template):
+        self.name = name
+        self.command = command  # (prefix, directory) -> CompletedProcess
+        self.added = files.expected_rows(added)
+        # The next run stores fewer records than the killed one may have left behind it.
+        self.next_command = next_command
+        self.next_added = files.expected_rows(next_added)
+        self.template = template  # a directory to start from, or None for a new archive
+        self.before = None
+
+
+def prepare(work, loadmsg, snapmsg):
+    """The inputs, the existing archive that half the runs start from, and the four scenarios."""
+    def export_file(name, messages):
+        return files.write_file(os.path.join(work, name), files.export_text(messages))
+
+    export = export_file("export.txt", IMPORTED)
+    next_export = export_file("next.txt", IMPORTED_NEXT)
+    body = files.write_file(os.path.join(work, "body.txt"), files.body_file(CAPTURED[0]))
+    screen = files.write_file(os.path.join(work, "screen.vcsa"), files.screen_snapshot(CAPTURED[0]))
+
+    def import_run(prefix, directory, path=export):
+        return files.run_loadmsg(loadmsg, [path], directory, prefix)
+
+    def capture_run(prefix, directory):
+        return files.run_snapmsg(snapmsg, body, screen, directory, prefix)
+
+    existing = os.path.join(work, "existing")
+    os.mkdir(existing)
+    problems = []
+    result = import_run((), existing, export_file("earlier.txt", EARLIER))
+    if result.returncode != 0:
+        problems.append(("the existing archive", "as loadmsg made it", "loadmsg exited %d" % result.returncode))
+    earlier = files.expected_rows(EARLIER)
+    problems += [("the existing archive", "as loadmsg made it", problem)
+                 for problem in files.archive_problems(existing, None, earlier, {len(earlier)})]
+    scenarios = []
+    for template in (None, existing):
+        kind = "existing" if template else "new"
+        scenarios.append(Scenario("loadmsg, %s archive" % kind, import_run, IMPORTED,
+                                  lambda directory: import_run((), directory, next_export), IMPORTED_NEXT, template))
+        scenarios.append(Scenario("snapmsg, %s archive" % kind, capture_run, CAPTURED,
+                                  lambda directory: capture_run((), directory), CAPTURED, template))
+    for scenario in scenarios:
+        if scenario.template:
+            scenario.before = files.rows_from_bytes(existing)  # as written, whatever the readers make of it
+    return scenarios, problems
+
+
+def fresh_archive(scenario, directory):
+    if scenario.template:
+        shutil.copytree(scenario.template, directory)
+    else:
+        os.mkdir(directory)
+
+
+def kill_point(scenario, call, number, directory):
+    """Runs the scenario killed at the given call, then the next run; returns (killed, problems)."""
+    fresh_archive(scenario, directory)
+    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=%s:signal=KILL:when=%d" % (call, number), "--"]
+    result = scenario.command(strace, directory)
+    before = scenario.before or []
+    if result.returncode != -signal.SIGKILL:
+        # The run did not reach that call: it is a whole run, under strace.
+        if result.returncode != 0:
+            return False, ["the run exited %d: %s" % (result.returncode, output(result))]
+        return False, files.archive_problems(directory, scenario.before, scenario.added, {len(scenario.added)})
+    problems = ["after the kill, " + problem for problem in
+                files.archive_problems(directory, scenario.before, scenario.added, {0, len(scenario.added)},
+                                       readers=("the bytes", "dbf"), end="killed")]
+    left = files.read_bytes(os.path.join(directory, "MSG.DBF"))
+    committed = isinstance(left, bytes) and len(left) >= files.HEADER_BYTES and files.counted(left) > len(before)
+    kept = before + (scenario.added if committed else [])
+    result = scenario.next_command(directory)
+    if result.returncode != 0:
+        return True, problems + ["the next run exited %d: %s" % (result.returncode, output(result))]
+    return True, problems + ["after the next run, " + problem for problem in
+                             files.archive_problems(directory, kept, scenario.next_added, {len(scenario.next_added)},
+                                                    new_table=scenario.template is None)]
+
+
+def output(result):
+    """The last lines a program printed, for a failure message."""
+    text = (result.stdout + result.stderr).decode("cp437").strip().splitlines()
+    return " | ".join(text[-3:])
+
+
+def kill_at_every_call(scenario, call, work):
+    """Kills the scenario at call 1, 2, ... of `call`; gives the kills made and the failures."""
+    failures = []
+    for number in range(1, MOST_CALLS + 1):
+        directory = os.path.join(work, "%s-%s-%d" % (re.sub(r"\W+", "-", scenario.name), call, number))
+        killed, problems = kill_point(scenario, call, number, directory)
+        point = "killed at %s #%d" % (call, number) if killed else "run to its end under strace"
+        failures += [(scenario.name, point, problem) for problem in problems]
+        shutil.rmtree(directory, ignore_errors=True)
+        if not killed:
+            return number - 1, failures
+    return MOST_CALLS, failures + [(scenario.name, "killed at %s #%d" % (call, MOST_CALLS), "never ends by itself")]
+
+
+def main(arguments):
+    if len(arguments) != 3:
+        print(__doc__)
+        return 1
+    loadmsg, snapmsg = (os.path.abspath(path) for path in arguments[1:3])
+    missing = files.missing_strace() or files.missing_readers()
+    if missing:
+        files.skip_or_fail(missing)
+    # ctest ends a test that runs too long with SIGTERM: the temporary files go then too.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("interrupted"))
+    with tempfile.TemporaryDirectory(prefix="archive-crash-") as work:
+        scenarios, failures = prepare(work, loadmsg, snapmsg)
+        kills = collections.defaultdict(dict)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2 * (os.cpu_count() or 2)) as pool:
+            jobs = {pool.submit(kill_at_every_call, scenario, call, work): (scenario, call)
+                    for scenario in scenarios for call in CALLS}
+            for job in concurrent.futures.as_completed(jobs):
+                scenario, call = jobs[job]
+                count, found = job.result()
+                kills[scenario.name][call] = count
+                failures += found
+    for scenario in scenarios:
+        counts = kills[scenario.name]
+        print("%s: %d kills (%s)" % (scenario.name, sum(counts.values()),
+                                     ", ".join("%s %d" % (call, counts[call]) for call in CALLS if counts[call])))
+    return files.report(failures, "every kill left an archive that reads as counted, and the next run completed it")
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
