@@ -1,10 +1,15 @@
 #include "platform/posix_file_system.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -27,6 +32,16 @@ class PosixFileSystemTest : public ::testing::Test {
     std::string contents(4096, '\0');
     contents.resize(static_cast<std::size_t>(file->Read(&contents[0], 4096)));
     return contents;
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    DIR* listing = opendir(directory.c_str());
+    for (dirent* entry; listing && (entry = readdir(listing)) != nullptr;) {
+      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    if (listing) closedir(listing);
+    return names;
   }
 
   PosixFileSystem files;
@@ -73,6 +88,54 @@ TEST_F(PosixFileSystemTest, LockIsExclusiveUntilClose) {
   EXPECT_FALSE(second->LockExclusive(100));
   ASSERT_TRUE(first->Close());
   EXPECT_TRUE(second->LockExclusive(0));
+}
+
+TEST_F(PosixFileSystemTest, ReadsWritesAndCutsAtOffsets) {
+  auto file = files.Open(PathOf("f"), OpenMode::kCreate);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(6, file->WriteAt(4, "abcdef", 6));  // a hole of zeros before it
+  char buffer[16] = {};
+  EXPECT_EQ(10, file->ReadAt(0, buffer, 16));
+  EXPECT_EQ(std::string("\0\0\0\0abcdef", 10), std::string(buffer, 10));
+  EXPECT_EQ(0, file->Seek(0, SeekFrom::kCurrent));  // neither moved the position
+  EXPECT_TRUE(file->Truncate(6));
+  EXPECT_EQ(6, file->Seek(0, SeekFrom::kEnd));
+  EXPECT_EQ(0, file->ReadAt(6, buffer, 16));
+}
+
+TEST_F(PosixFileSystemTest, TellsWhatAPathNamesAndWhereItLeads) {
+  ASSERT_TRUE(files.Open(PathOf("f"), OpenMode::kCreate));
+  ASSERT_EQ(0, symlink(PathOf("f").c_str(), PathOf("link").c_str()));
+  ASSERT_EQ(0, symlink(PathOf("gone").c_str(), PathOf("dangling").c_str()));
+  EXPECT_EQ(PathKind::kRegularFile, files.Kind(PathOf("link")));
+  EXPECT_EQ(PathKind::kDirectory, files.Kind(directory));
+  EXPECT_EQ(PathKind::kMissing, files.Kind(PathOf("dangling")));
+  EXPECT_EQ(PathKind::kOther, files.Kind("/dev/null"));
+  char* real = realpath(directory.c_str(), nullptr);  // /tmp may itself be a link
+  ASSERT_NE(nullptr, real);
+  EXPECT_EQ(std::string(real) + "/f", files.ResolvePath(PathOf("link")));
+  free(real);
+  EXPECT_EQ("", files.ResolvePath(PathOf("dangling")));
+}
+
+TEST_F(PosixFileSystemTest, PlacesANewFileWholeAndNeverOverAnother) {
+  const mode_t mask = umask(022);
+  EXPECT_EQ(PlaceResult::kPlaced, files.PlaceNewFile(PathOf("new"), "header"));
+  EXPECT_EQ("header", Read(PathOf("new")));
+  struct stat info;
+  ASSERT_EQ(0, stat(PathOf("new").c_str(), &info));
+  EXPECT_EQ(0644u, info.st_mode & 0777);  // as any new file of the user's
+  EXPECT_EQ(PlaceResult::kExists, files.PlaceNewFile(PathOf("new"), "other"));
+  EXPECT_EQ("header", Read(PathOf("new")));
+  ASSERT_EQ(0, symlink(PathOf("gone").c_str(), PathOf("dangling").c_str()));
+  EXPECT_EQ(PlaceResult::kExists, files.PlaceNewFile(PathOf("dangling"), "x"));  // a link is something
+  EXPECT_EQ(PlaceResult::kFailed, files.PlaceNewFile(PathOf("missing/new"), "x"));
+  umask(mask);
+  EXPECT_EQ((std::vector<std::string>{"dangling", "new"}), [this] {
+    auto names = Names();
+    std::sort(names.begin(), names.end());
+    return names;
+  }());  // nothing else left behind
 }
 
 }  // namespace
