@@ -124,8 +124,15 @@ TableResult MessageTable::Open() {
   (void)memoFile.Close();  // left open by nothing but a run whose Close was never called
   memoPath = MemoPathFor(path);
 
-  const bool wasMissing = !FileExists(fileSystem, path);
-  if (wasMissing) (void)Create();  // whoever made it, it is opened below
+  if (!FileExists(fileSystem, path)) {
+    // The memo file comes first: a reader that finds the table must find its memo file too.
+    if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing && !memoFile.Create(memoPath) &&
+        fileSystem.Kind(memoPath) == platform::PathKind::kMissing) {
+      if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+      return {DbfStatus::kIoError, ArchiveFile::kMemo};
+    }
+    (void)Create();  // whoever made the table, it is opened below
+  }
   table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());
   if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {platform::FileName(path)});
   TableResult result;

@@ -68,7 +68,7 @@ class MessageTable {
  public:
   MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
 
-  // Creates MSG.DBF (with its empty MSG.DBT) when it is missing, then opens both under the table's
+  // Creates MSG.DBF (after its empty MSG.DBT) when it is missing, then opens both under the table's
   // lock, and cuts off what a run that stopped early left behind the counted records. Refused, with
   // both files as they were: a MSG.DBF that is no message table of this layout or is shorter than
   // its records (kTable); a MSG.DBT that is missing while MSG.DBF counts records, is no memo file,

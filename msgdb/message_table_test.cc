@@ -137,6 +137,15 @@ TEST_F(MessageTableTest, VerboseOpenPrintsCreatingAndWriting) {
   EXPECT_EQ("Escribiendo el fichero /data/MSG.DBF\n\n", console.Output());
 }
 
+TEST_F(MessageTableTest, NoTableIsMadeWithoutItsMemoFile) {
+  files.FailCreate(kMemoPath);
+  table.verbose = true;
+  EXPECT_EQ(kMemoRefused, table.Open());
+  EXPECT_FALSE(files.Exists(kTablePath));  // no reader ever finds a table without its memo file
+  EXPECT_FALSE(files.Exists(kMemoPath));
+  EXPECT_EQ("Escribiendo el fichero /data/MSG.DBF\n\n", console.Output());
+}
+
 TEST_F(MessageTableTest, WhatAnInterruptedCreationLeftIsMadeIntoATable) {
   // Another program stopped while it wrote the header.
   for (std::size_t length : {0u, 31u, 200u}) {
