@@ -21,12 +21,6 @@ constexpr int kLabelColon = 6;
 constexpr int kFieldStart = 8;
 constexpr int kFromAddressStart = 44;
 
-// Lines 1 to 6 of a message: the separator, any text, From, To, Subject, the line before the body.
-constexpr int kFromLine = 3;
-constexpr int kToLine = 4;
-constexpr int kSubjectLine = 5;
-constexpr int kBodyStartLine = 6;
-
 bool IsBlankText(const char* text, int length) {
   for (int index = 0; index < length; ++index) {
     const char c = text[index];
@@ -34,6 +28,28 @@ bool IsBlankText(const char* text, int length) {
   }
   return true;
 }
+
+}  // namespace
+
+// The line a message expects after the one it expected.
+MessageImporter::Expecting MessageImporter::Following(Expecting line) {
+  switch (line) {
+    case Expecting::kFreeLine:
+      return Expecting::kFromLine;
+    case Expecting::kFromLine:
+      return Expecting::kToLine;
+    case Expecting::kToLine:
+      return Expecting::kSubjectLine;
+    case Expecting::kSubjectLine:
+      return Expecting::kBodyStart;
+    case Expecting::kBodyStart:
+    case Expecting::kBody:
+      break;
+  }
+  return Expecting::kBody;
+}
+
+namespace {
 
 // A field without its trailing blanks; a field of blanks keeps one.
 std::string_view Trimmed(std::string_view field) {
@@ -58,6 +74,7 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   somethingLeftOut = writeFailed = tableClosed = false;
   recordsAppended = 0;
   waitingLines.clear();
+  waitingText.clear();
   platform::Print(console, import_texts::kReading, {platform::FileName(exportName)});
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
   const msgdb::TableResult opened = messageTable.Open();
@@ -84,20 +101,27 @@ int MessageImporter::Close() {
   }
   SayWrittenLines();
   waitingLines.clear();  // what still waits speaks for messages that were not stored
+  waitingText.clear();
   return 0;
 }
 
-void MessageImporter::Say(std::uint32_t recordsBefore, std::string bytes) {
-  waitingLines.push_back({recordsBefore, std::move(bytes)});
+void MessageImporter::Say(std::uint32_t recordsBefore, const std::string& bytes) {
+  waitingText += bytes;
+  waitingLines.push_back({recordsBefore, waitingText.size()});
   SayWrittenLines();
 }
 
 void MessageImporter::SayWrittenLines() {
   const std::uint32_t written = messageTable.RecordsWritten();
+  std::size_t said = 0;
   while (!waitingLines.empty() && waitingLines.front().recordsBefore <= written) {
-    console.Write(waitingLines.front().bytes);
+    said = waitingLines.front().end;
     waitingLines.pop_front();
   }
+  if (said == 0) return;
+  console.Write(std::string_view(waitingText).substr(0, said));
+  waitingText.erase(0, said);
+  for (WaitingLine& line : waitingLines) line.end -= said;
 }
 
 bool MessageImporter::IsSeparator(const char* line, int length) {
@@ -109,10 +133,20 @@ bool MessageImporter::IsSeparator(const char* line, int length) {
   return line[kSeparatorBlank] == ' ';
 }
 
-bool MessageImporter::ReadLine(Line& line) {
-  line.length = static_cast<int>(exportStream->ReadPiece(line.text, sizeof line.text));
+bool MessageImporter::IsSeparator(std::string_view text, bool endsLine) {
+  return endsLine && IsSeparator(text.data(), static_cast<int>(text.size()) + 1);
+}
+
+void MessageImporter::Line::Take(std::string_view piece, bool endsLine) {
+  std::memcpy(text, piece.data(), piece.size());
+  length = static_cast<int>(piece.size());
+  if (endsLine) text[length++] = '\n';
+  text[length] = '\0';
+}
+
+bool MessageImporter::NextLine(std::string_view& text, bool& endsLine) {
   // After a read error the piece may be cut anywhere: it is not taken.
-  return line.length > 0 && !exportStream->ReadFailed();
+  return exportStream->NextPiece(text, endsLine, kLineCharacters) && !exportStream->ReadFailed();
 }
 
 int MessageImporter::TakeArea(const Line& line) {
@@ -202,98 +236,117 @@ ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {
   failedFile = file;
   SayWrittenLines();
   waitingLines.clear();  // the messages they speak for are lost
+  waitingText.clear();
   platform::Print(console, import_texts::kCannotWrite, {platform::FileName(FailedPath())});
   return ReadResult::kWriteFailed;
+}
+
+bool MessageImporter::FindSeparator(Line& line) {
+  if (hasPendingLine) {
+    line = pendingLine;
+    hasPendingLine = false;
+    return true;
+  }
+  std::string_view text;
+  bool endsLine = false;
+  while (NextLine(text, endsLine)) {
+    if (IsSeparator(text, endsLine)) {
+      line.Take(text, endsLine);
+      return true;
+    }
+    if (!IsBlankText(text.data(), static_cast<int>(text.size()))) somethingLeftOut = true;
+  }
+  return false;
+}
+
+ReadResult MessageImporter::TakeHeaderLine(Expecting expecting, const Line& line) {
+  switch (expecting) {
+    case Expecting::kFromLine:
+      if (TakeFrom(line) != 0) return ReadResult::kBadFrom;
+      if (settings::DateFieldParser::Parse(settings::DateSource::FromLine(std::string_view(line.text, line.length)),
+                                           settings, record) != settings::DateParseResult::kOk) {
+        return ReadResult::kBadDate;
+      }
+      return ReadResult::kStored;
+    case Expecting::kToLine:
+      return TakeTo(line) != 0 ? ReadResult::kBadTo : ReadResult::kStored;
+    case Expecting::kSubjectLine:
+      return TakeSubject(line) != 0 ? ReadResult::kBadSubject : ReadResult::kStored;
+    case Expecting::kFreeLine:
+    case Expecting::kBodyStart:
+    case Expecting::kBody:
+      break;
+  }
+  return ReadResult::kStored;  // a line whose text is not stored
+}
+
+ReadResult MessageImporter::BeginMemo(std::unique_ptr<msgdb::MemoStream>& memo) {
+  std::uint32_t blockNumber = 0;
+  const bool begun = messageTable.BeginMemo(memo, blockNumber) == msgdb::BeginMemoResult::kOk;
+  if (begun) record.SetMemoBlock(blockNumber);
+  ShowProgress(begun);
+  return begun ? ReadResult::kStored : ReadResult::kMemoNotBegun;
 }
 
 ReadResult MessageImporter::ReadMessage() {
   if (!exportOpen) return ReadResult::kNotOpen;
   Line line;
-  for (;;) {
-    if (hasPendingLine) {
-      line = pendingLine;
-      hasPendingLine = false;
-    } else if (!ReadLine(line)) {
-      return exportStream->ReadFailed() ? ReadResult::kReadFailed : ReadResult::kEndOfExport;
-    }
-    if (IsSeparator(line.text, line.length)) break;
-    if (!IsBlankText(line.text, line.length)) somethingLeftOut = true;
-  }
+  if (!FindSeparator(line)) return exportStream->ReadFailed() ? ReadResult::kReadFailed : ReadResult::kEndOfExport;
 
   // Nothing of the previous message may reach this one, its memo block least of all.
   record.Blank();
-  int lineNumber = 1;
   ReadResult result = TakeArea(line) == 0 ? ReadResult::kStored : ReadResult::kBadArea;
+  Expecting expecting = Expecting::kFreeLine;
   std::unique_ptr<msgdb::MemoStream> memo;
-  bool memoBegun = false;
-
-  auto beginMemo = [&]() {
-    std::uint32_t blockNumber = 0;
-    memoBegun = messageTable.BeginMemo(memo, blockNumber) == msgdb::BeginMemoResult::kOk;
-    if (memoBegun) {
-      record.SetMemoBlock(blockNumber);
-    } else {
-      result = ReadResult::kMemoNotBegun;
-    }
-    ShowProgress(memoBegun);
-  };
-
+  std::string_view text;
+  bool endsLine = false;
   while (result == ReadResult::kStored) {
-    const bool haveLine = ReadLine(line);
-    if (exportStream->ReadFailed()) {
-      result = ReadResult::kReadFailed;  // what was read of this message may be cut anywhere
+    if (!NextLine(text, endsLine)) {
+      // What was read of a message before a read error may be cut anywhere.
+      if (exportStream->ReadFailed()) result = ReadResult::kReadFailed;
       break;
     }
-    const bool endsMessage = !haveLine || IsSeparator(line.text, line.length);
-    if (endsMessage) {
-      if (haveLine) {
-        pendingLine = line;
-        hasPendingLine = true;
-      }
-      // A message cut short keeps the error of the first header line it lacks; one that has its
-      // subject is stored with an empty body.
-      if (lineNumber < kFromLine) {
+    if (IsSeparator(text, endsLine)) {
+      pendingLine.Take(text, endsLine);  // it opens the next message
+      hasPendingLine = true;
+      break;
+    }
+    if (expecting == Expecting::kBody) {
+      // The memo holds the line as read, zero bytes and lone CRs included, ended by CR LF.
+      memo->WriteLine(text);
+      continue;
+    }
+    if (expecting == Expecting::kBodyStart) {
+      result = BeginMemo(memo);  // the line's own text is not stored
+    } else if (expecting != Expecting::kFreeLine) {
+      line.Take(text, endsLine);
+      result = TakeHeaderLine(expecting, line);
+    }
+    expecting = Following(expecting);
+  }
+  if (result == ReadResult::kStored) {
+    // A message cut short keeps the error of the first header line it lacks; one that has its
+    // subject is stored with an empty body.
+    switch (expecting) {
+      case Expecting::kFreeLine:
+      case Expecting::kFromLine:
         result = ReadResult::kBadFrom;
-      } else if (lineNumber < kToLine) {
+        break;
+      case Expecting::kToLine:
         result = ReadResult::kBadTo;
-      } else if (lineNumber < kSubjectLine) {
+        break;
+      case Expecting::kSubjectLine:
         result = ReadResult::kBadSubject;
-      } else if (lineNumber < kBodyStartLine) {
-        beginMemo();
-      }
-      break;
-    }
-    ++lineNumber;
-    switch (lineNumber) {
-      case kFromLine:
-        if (TakeFrom(line) != 0) {
-          result = ReadResult::kBadFrom;
-        } else if (settings::DateFieldParser::Parse(
-                       settings::DateSource::FromLine(std::string_view(line.text, line.length)), settings, record) !=
-                   settings::DateParseResult::kOk) {
-          result = ReadResult::kBadDate;
-        }
         break;
-      case kToLine:
-        if (TakeTo(line) != 0) result = ReadResult::kBadTo;
+      case Expecting::kBodyStart:
+        result = BeginMemo(memo);
         break;
-      case kSubjectLine:
-        if (TakeSubject(line) != 0) result = ReadResult::kBadSubject;
-        break;
-      case kBodyStartLine:
-        beginMemo();
-        break;
-      default:
-        if (lineNumber > kBodyStartLine) {
-          // The memo holds the line as read, zero bytes and lone CRs included, ended by CR LF.
-          const std::string_view text(line.text, static_cast<std::size_t>(line.length));
-          memo->WriteLine(text.substr(0, text.size() - (text.back() == '\n' ? 1 : 0)));
-        }
+      case Expecting::kBody:
         break;
     }
   }
 
-  if (memoBegun) {
+  if (memo) {
     const msgdb::TableResult ended = messageTable.EndMemo(std::move(memo));
     if (!ended.IsOk()) return WriteFailed(ended.failedFile);
   }

@@ -42,6 +42,7 @@ class MessageImporter {
  public:
   // A line as read from the export: at most this many characters, its newline included.
   static constexpr int kLineCharacters = 89;
+  static_assert(kLineCharacters + 1 == 90, "the export is read through a buffer of 90 bytes");
 
   MessageImporter(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
 
@@ -62,15 +63,30 @@ class MessageImporter {
   // The file that failed: to open (after kTableNotOpened), or to be written.
   std::string FailedPath() const { return messageTable.PathOf(failedFile); }
 
+  // A separator line: its length as read is 81, newline included.
   static bool IsSeparator(const char* line, int length);
+  static bool IsSeparator(std::string_view text, bool endsLine);
 
  private:
+  // A line as read, its newline included when it came with one.
   struct Line {
     char text[kLineCharacters + 1];
     int length = 0;
+    void Take(std::string_view piece, bool endsLine);
   };
+  // The header line that a message expects next, after its separator.
+  enum class Expecting { kFreeLine, kFromLine, kToLine, kSubjectLine, kBodyStart, kBody };
+  static Expecting Following(Expecting line);
 
-  bool ReadLine(Line& line);
+  // The next line of the export, viewed in the reader's buffer until the next call. False at the
+  // end of the export and after a read error.
+  bool NextLine(std::string_view& text, bool& endsLine);
+  // Steps to the next separator line and takes it into `line`; false when none is left.
+  bool FindSeparator(Line& line);
+  // What the header line expected takes from `line`, kStored when nothing failed.
+  ReadResult TakeHeaderLine(Expecting expecting, const Line& line);
+  // Begins the memo at the line before the body and shows the progress line.
+  ReadResult BeginMemo(std::unique_ptr<msgdb::MemoStream>& memo);
   int TakeArea(const Line& line);
   int TakeFrom(const Line& line);
   int TakeTo(const Line& line);
@@ -80,7 +96,7 @@ class MessageImporter {
   void ShowError(ReadResult result);
   // A line that goes out once `recordsBefore` records of this run are written, so that no line
   // speaks for a message before it is stored and the lines keep the export's order.
-  void Say(std::uint32_t recordsBefore, std::string bytes);
+  void Say(std::uint32_t recordsBefore, const std::string& bytes);
   void SayWrittenLines();
   ReadResult WriteFailed(msgdb::ArchiveFile file);
 
@@ -100,9 +116,12 @@ class MessageImporter {
   bool tableClosed = false;
   msgdb::ArchiveFile failedFile = msgdb::ArchiveFile::kTable;
   std::uint32_t recordsAppended = 0;  // records handed to the table since Open
+  // The lines waiting to be printed, one after the other, and for each where it ends and how
+  // many records it waits for.
+  std::string waitingText;
   struct WaitingLine {
     std::uint32_t recordsBefore;
-    std::string bytes;
+    std::size_t end;
   };
   std::deque<WaitingLine> waitingLines;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/import_run.h"
+#include "msgdb/message_table.h"
 #include "msgdb/test_archive.h"
 #include "platform/fixed_clock.h"
 #include "platform/memory_file_system.h"
@@ -405,9 +406,10 @@ TEST_F(MessageImporterTest, TableThatCannotBeOpenedStopsBeforeAnyMessage) {
 }
 
 TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
-  // Messages of about 30 KB, so that they go out to the files in several batches.
+  // Messages of about 0.45 batches, so that they go out to the files in several batches.
+  const std::size_t lines = msgdb::kMessageBatchBytes * 45 / 100 / 87;
   Message big;
-  big.body.assign(350, std::string(85, 'b'));
+  big.body.assign(lines, std::string(85, 'b'));
   std::string text;
   for (int index = 0; index < 8; ++index) text += Export(big);
   const struct {
@@ -418,8 +420,10 @@ TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
   } cases[] = {
       // The disk fills up while the table's records go out, or while the memos do.
       {"record", kTable, 2 * 209 + 100, "Error grabando el fichero /mail/MSG.DBF\n"},
-      {"memo", kMemo, 100 * 1024, "Error grabando el fichero /mail/MSG.DBT\n"},
-      {"memo at the end", kMemo, 8 * 350 * 87 + 3 * 512, "Error grabando el fichero /mail/MSG.DBT\n"},
+      {"memo", kMemo, static_cast<long>(msgdb::kMessageBatchBytes * 3 / 2),
+       "Error grabando el fichero /mail/MSG.DBT\n"},
+      {"memo at the end", kMemo, static_cast<long>(8 * lines * 87 + 3 * 512),
+       "Error grabando el fichero /mail/MSG.DBT\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -439,7 +443,7 @@ TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
     EXPECT_TRUE(reading.endsCleanly);
     EXPECT_GE(reading.count, 1u);
     EXPECT_LT(reading.count, 8u);
-    for (const std::string& memo : reading.memos) EXPECT_EQ(350u * 87, memo.size());
+    for (const std::string& memo : reading.memos) EXPECT_EQ(lines * 87, memo.size());
     std::size_t progressLines = 0;
     for (auto at = output.find("NOTICIA: Hola a todos\n"); at != std::string::npos;
          at = output.find("NOTICIA: Hola a todos\n", at + 1)) {

@@ -268,7 +268,10 @@ void DbfTable::AppendRecords(const char* images, std::uint32_t count) {
     return;
   }
   const long bytes = static_cast<long>(count) * recordLength;
-  const long written = handle->WriteAt(RecordOffset(recordCount + 1), images, bytes);
+  const std::int64_t offset = RecordOffset(recordCount + 1);
+  const long written = handle->WriteAt(offset, images, bytes);
+  // The disk may start on these bytes now, so that Close finds little left to make durable.
+  if (written > 0) (void)handle->StartWriteback(offset, written);  // only a hint
   // Only whole records count; the next append goes over the rest, and Close cuts it off.
   recordCount += static_cast<std::uint32_t>(written > 0 && recordLength > 0 ? written / recordLength : 0);
   status = written == bytes ? DbfStatus::kOk : DbfStatus::kIoError;

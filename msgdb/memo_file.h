@@ -52,6 +52,7 @@ class MemoFile {
   std::unique_ptr<platform::File> file;
   std::uint32_t headerNextFree = 0;
   std::int64_t fileSize = 0;
+  std::int64_t writebackStart = 0;  // written bytes from here on have not been handed to writeback
 };
 
 // The number of 512-byte blocks that hold `size` bytes: size / 512 rounded up.

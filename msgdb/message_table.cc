@@ -12,8 +12,11 @@ namespace {
 constexpr const char* kCreatingText = "Creando el fichero %s\n";
 constexpr const char* kWritingText = "Escribiendo el fichero %s\n\n";
 
-// Memos and records are written once this much of either waits.
-constexpr std::size_t kBatchBytes = 64 * 1024;
+// A batch goes out at the first line or record that takes it to kMessageBatchBytes. Every memo takes
+// up a block of its own at least, so records never fill half as much as their memos.
+constexpr std::size_t kMemoBatchRoom = kMessageBatchBytes + 4096;
+constexpr std::size_t kRecordBatchRoom = kMessageBatchBytes / 2 + 4096;
+static_assert(kMessageRecordBytes * 2 < kMemoBlockBytes, "a record takes less than half its memo's block");
 // Block numbers are 32-bit, in the memo file's header as in TEXT.
 constexpr std::int64_t kMemoFileLimit = static_cast<std::int64_t>(kMemoBlockBytes) * 0xFFFFFFFFLL;
 
@@ -41,12 +44,9 @@ std::int64_t BlockStartAtOrAfter(std::int64_t offset) {
 
 }  // namespace
 
-void MemoStream::Write(std::string_view bytes) { table.AddToMemo(bytes); }
+void MemoStream::Write(std::string_view bytes) { table.AddToMemo(bytes, std::string_view()); }
 
-void MemoStream::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
-}
+void MemoStream::WriteLine(std::string_view text) { table.AddToMemo(text, "\r\n"); }
 
 MessageTable::MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output)
     : table(files, clock), fileSystem(files), console(output), memoFile(files) {}
@@ -116,10 +116,11 @@ TableResult MessageTable::Open() {
     if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
     return table.status == DbfStatus::kOk ? TableResult{} : TableResult{table.status, ArchiveFile::kTable};
   }
+  writer.Start();
   pendingMemos.clear();
   pendingRecords.clear();
-  recordsWritten = 0;
-  memoWritten = false;
+  memoWritten = isClosed = false;
+  recordsCommitted = 0;
   failure = {};
   (void)memoFile.Close();  // left open by nothing but a run whose Close was never called
   memoPath = MemoPathFor(path);
@@ -146,6 +147,8 @@ TableResult MessageTable::Open() {
   if (result.IsOk()) {
     table.DropUncounted();
     if (table.status != DbfStatus::kOk) result = {table.status, ArchiveFile::kTable};
+    memoEnd = memoFile.Size();
+    memoFreeStart = memoFile.FreeSpaceStart();
   }
   if (!result.IsOk() && table.isOpen) {
     table.CloseRefused();
@@ -160,35 +163,39 @@ TableResult MessageTable::Fail(TableResult result) {
   return result;
 }
 
+bool MessageTable::WritingFailed() {
+  if (!failure.IsOk()) return true;
+  if (!writer.HasFailed()) return false;
+  failure = writer.Failure();
+  return true;
+}
+
 TableResult MessageTable::Append(const MessageRecord& record) {
   if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
-  if (!failure.IsOk()) return failure;
+  if (WritingFailed()) return failure;
+  // Room for a whole batch at once, so that the buffers never grow past it; the writer hands
+  // the room back with the buffers it has written.
+  if (pendingRecords.capacity() < kRecordBatchRoom) pendingRecords.reserve(kRecordBatchRoom);
   pendingRecords.append(record.bytes.data(), record.bytes.size());
-  if (pendingRecords.size() >= kBatchBytes || pendingMemos.size() >= kBatchBytes) return WriteBatch();
+  if (pendingRecords.size() >= kMessageBatchBytes || pendingMemos.size() >= kMessageBatchBytes) return HandBatch();
   return {};
 }
 
 TableResult MessageTable::WriteBatch() {
-  if (!failure.IsOk()) return failure;
+  const TableResult handed = HandBatch();
+  if (!handed.IsOk()) return handed;
+  writer.Drain();
+  return WritingFailed() ? failure : TableResult{};
+}
+
+TableResult MessageTable::HandBatch() {
+  if (WritingFailed()) return failure;
   if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
-  if (!pendingMemos.empty()) {
-    memoWritten = true;
-    const bool written = memoFile.Append(pendingMemos);
-    pendingMemos.clear();
-    if (!written) {
-      // The records waiting now may point to memos that are lost: none of them is stored.
-      pendingRecords.clear();
-      return Fail({DbfStatus::kIoError, ArchiveFile::kMemo});
-    }
-  }
-  if (!pendingRecords.empty()) {
-    const std::uint32_t countBefore = table.recordCount;
-    table.AppendRecords(pendingRecords.data(), static_cast<std::uint32_t>(pendingRecords.size() / kMessageRecordBytes));
-    recordsWritten += table.recordCount - countBefore;
-    pendingRecords.clear();
-    if (table.status != DbfStatus::kOk) return Fail({table.status, ArchiveFile::kTable});
-  }
-  return {};
+  if (pendingMemos.empty() && pendingRecords.empty()) return {};
+  memoWritten = memoWritten || !pendingMemos.empty();
+  memoEnd += static_cast<std::int64_t>(pendingMemos.size());
+  writer.Hand(pendingMemos, pendingRecords);
+  return WritingFailed() ? failure : TableResult{};
 }
 
 TableResult MessageTable::Close() {
@@ -196,8 +203,10 @@ TableResult MessageTable::Close() {
     (void)memoFile.Close();  // nothing was written through it without the table
     return {DbfStatus::kIoError, ArchiveFile::kTable};
   }
-  const std::uint32_t countBefore = table.recordCount - recordsWritten;
-  TableResult result = WriteBatch();
+  (void)HandBatch();  // a failure is the writer's, and Finish waits for it
+  writer.Finish();
+  TableResult result = WritingFailed() ? failure : TableResult{};
+  const std::uint32_t countAtOpen = table.recordCount - writer.RecordsWritten();
   // The memos go to disk before the header that points past them, or a power cut could leave a header
   // pointing beyond the file's end, as a foreign file's would; both before the count that needs them.
   if (memoWritten && !(memoFile.Sync() && memoFile.WriteNextFreeBlock() && memoFile.Sync())) {
@@ -207,7 +216,8 @@ TableResult MessageTable::Close() {
   }
   table.Close();
   if (table.status != DbfStatus::kOk && result.IsOk()) result = {table.status, ArchiveFile::kTable};
-  recordsWritten = table.recordCount - countBefore;
+  recordsCommitted = table.recordCount - countAtOpen;
+  isClosed = true;
   if (!memoFile.Close() && result.IsOk()) result = {DbfStatus::kNoMemory, ArchiveFile::kMemo};
   failure = result;
   return result;
@@ -216,9 +226,10 @@ TableResult MessageTable::Close() {
 BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber) {
   blockNumber = 0;
   stream.reset();
-  if (!table.isOpen || !memoFile.IsOpen() || !failure.IsOk()) return BeginMemoResult::kCannotOpen;
-  const std::int64_t end = memoFile.Size() + static_cast<std::int64_t>(pendingMemos.size());
-  const std::int64_t start = std::max(BlockStartAtOrAfter(end), memoFile.FreeSpaceStart());
+  // After a failed write the memo is begun still, and EndMemo reports the failure.
+  if (!table.isOpen || !memoFile.IsOpen() || isClosed) return BeginMemoResult::kCannotOpen;
+  const std::int64_t end = memoEnd + static_cast<std::int64_t>(pendingMemos.size());
+  const std::int64_t start = std::max(BlockStartAtOrAfter(end), memoFreeStart);
   if (start >= kMemoFileLimit) return BeginMemoResult::kCannotOpen;  // no block number left for it
   // The header block of an empty file, or the zeros up to the memo's block.
   pendingMemos.append(static_cast<std::size_t>(start - end), '\0');
@@ -227,17 +238,19 @@ BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std
   return BeginMemoResult::kOk;
 }
 
-void MessageTable::AddToMemo(std::string_view bytes) {
-  if (!failure.IsOk()) return;  // the run's writing has ended; EndMemo reports it
+void MessageTable::AddToMemo(std::string_view bytes, std::string_view moreBytes) {
+  if (WritingFailed()) return;  // the run's writing has ended; EndMemo reports it
+  if (pendingMemos.capacity() < kMemoBatchRoom) pendingMemos.reserve(kMemoBatchRoom);
   pendingMemos.append(bytes);
+  pendingMemos.append(moreBytes);
   // A long memo goes out in parts; what waits behind it stays in memory no longer than this.
-  if (pendingMemos.size() >= kBatchBytes) (void)WriteBatch();  // a failure is kept for EndMemo
+  if (pendingMemos.size() >= kMessageBatchBytes) (void)HandBatch();  // a failure is kept for EndMemo
 }
 
 TableResult MessageTable::EndMemo(std::unique_ptr<MemoStream> stream) {
   if (!stream) return {DbfStatus::kIoError, ArchiveFile::kMemo};
   stream->Write(std::string_view(kMemoEnd, sizeof kMemoEnd));
-  return failure;
+  return WritingFailed() ? failure : TableResult{};
 }
 
 bool FileExists(platform::FileSystem& fileSystem, const std::string& path) { return fileSystem.Exists(path); }

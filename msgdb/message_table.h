@@ -6,34 +6,25 @@
 #include <string>
 #include <string_view>
 
+#include "msgdb/batch_writer.h"
 #include "msgdb/dbf_table.h"
 #include "msgdb/memo_file.h"
 #include "msgdb/message_record.h"
+#include "msgdb/table_result.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace msgdb {
 
-// The two files of the archive, to name the one an operation failed on.
-enum class ArchiveFile : std::uint8_t { kNone = 0, kTable = 1, kMemo = 2 };
-
-// Outcome of a MessageTable operation that opens or writes: the status, and the file that failed.
-struct [[nodiscard]] TableResult {
-  DbfStatus status = DbfStatus::kOk;
-  ArchiveFile failedFile = ArchiveFile::kNone;
-
-  bool IsOk() const { return status == DbfStatus::kOk; }
-};
-
-inline bool operator==(TableResult a, TableResult b) { return a.status == b.status && a.failedFile == b.failedFile; }
-inline bool operator!=(TableResult a, TableResult b) { return !(a == b); }
+// Memos and records are written together once this many bytes of either wait.
+constexpr std::size_t kMessageBatchBytes = 1024 * 1024;
 
 // Result of MessageTable::BeginMemo.
 enum class [[nodiscard]] BeginMemoResult : std::int8_t{
     kOk = 0,
-    kCannotOpen = 1,  // no memo can be begun: the table is not open, a write failed, or MSG.DBT is
-                      // full (its block numbers are used up); no stream, block 0
+    kCannotOpen = 1,  // no memo can be begun: the table is not open, or MSG.DBT is full (its block
+                      // numbers are used up); no stream, block 0
 };
 
 class MessageTable;
@@ -61,8 +52,9 @@ class MemoStream {
 // must outlive the table. With `verbose` set, Open prints the creating and opening lines.
 //
 // Messages are written in batches: memos and records gather in memory and go to the files together,
-// the memos first, then the records that point to them. The first write that fails ends the run's
-// writing: that result is what every later write returns, and its records are not stored. Close
+// the memos first, then the records that point to them, on a writer thread while the program reads
+// on. The first write that fails ends the run's writing: that result is what every later write
+// returns, once it is known, and the records of that batch and the later ones are not stored. Close
 // commits what reached the files: MSG.DBT and the records durable first, then the record count.
 class MessageTable {
  public:
@@ -77,7 +69,7 @@ class MessageTable {
   TableResult Create();
   // Adds the 209 bytes of the record, whose memo is ended, to the batch.
   TableResult Append(const MessageRecord& record);
-  // Writes the gathered memos and records now.
+  // Writes the gathered memos and records now, and waits until they are in the files.
   TableResult WriteBatch();
   // Writes the batch and commits: MSG.DBT (with its next free block) and the new records made
   // durable, then the count. Both files are closed in every case; after a failure the records that
@@ -88,8 +80,9 @@ class MessageTable {
   // Ends the memo with 1A 1A. Fails when a part of it could not be written.
   TableResult EndMemo(std::unique_ptr<MemoStream> stream);
 
-  // Records appended since Open that are written into MSG.DBF, their memos before them.
-  std::uint32_t RecordsWritten() const { return recordsWritten; }
+  // Records appended since Open that are written into MSG.DBF, their memos before them; after
+  // Close, those that the count commits.
+  std::uint32_t RecordsWritten() const { return isClosed ? recordsCommitted : writer.RecordsWritten(); }
   std::string PathOf(ArchiveFile file) const { return file == ArchiveFile::kMemo ? memoPath : path; }
   // MSG.DBT for the table at `tablePath`: its last character replaced by 'T'.
   static std::string MemoPathFor(const std::string& tablePath);
@@ -102,19 +95,29 @@ class MessageTable {
   friend class MemoStream;
   bool IsMessageTable();
   TableResult OpenMemoFile();
-  void AddToMemo(std::string_view bytes);
+  void AddToMemo(std::string_view bytes, std::string_view moreBytes);
   TableResult Fail(TableResult result);
+  // The first failure of the writer, once it has one.
+  bool WritingFailed();
+  // Hands the gathered memos and records to the writer, which writes them while reading goes on.
+  TableResult HandBatch();
 
   platform::FileSystem& fileSystem;
   platform::Console& console;
   MemoFile memoFile;
   std::string memoPath;
-  // The batch: memo bytes that follow the end of MSG.DBT, and the records that follow the table's.
+  // The batch being gathered: memo bytes that follow those handed to the writer, and the records
+  // that follow the table's.
   std::string pendingMemos;
   std::string pendingRecords;
-  std::uint32_t recordsWritten = 0;
-  bool memoWritten = false;  // MSG.DBT has been written since Open
-  TableResult failure;       // the first write that failed since Open
+  std::int64_t memoEnd = 0;        // where the memo bytes handed to the writer end in MSG.DBT
+  std::int64_t memoFreeStart = 0;  // where new memos may begin, as MSG.DBT was found
+  bool memoWritten = false;        // MSG.DBT has been written since Open
+  bool isClosed = false;
+  std::uint32_t recordsCommitted = 0;
+  TableResult failure;  // the first write that failed since Open, once it is known
+  // Last, so that it stops before the files it writes are closed.
+  BatchWriter writer{memoFile, table};
 };
 
 // True when the path names an existing file.

@@ -257,16 +257,20 @@ TEST_F(MessageTableTest, LongMemoGoesOutInParts) {
   std::unique_ptr<MemoStream> stream;
   std::uint32_t block = 0;
   ASSERT_EQ(BeginMemoResult::kOk, table.BeginMemo(stream, block));
+  // Room for the first part of the memo and a little more: its second part fails.
+  files.LimitGrowth(kMemoPath, static_cast<long>(kMessageBatchBytes * 3 / 2));
   const std::string line(998, 'x');
-  for (int index = 0; index < 100; ++index) stream->WriteLine(line);  // 100 KB
-  EXPECT_GE(Memo().size(), 64u * 1024);                               // the first part is out already
-  files.FailWritesAfter(kMemoPath, 0);
-  for (int index = 0; index < 100; ++index) stream->WriteLine(line);
-  EXPECT_EQ(kMemoRefused, table.EndMemo(std::move(stream)));
+  for (std::size_t index = 0; index < kMessageBatchBytes / 1000 * 2; ++index) stream->WriteLine(line);
+  // The writer may not know of the failure yet when the memo ends; Close does.
+  const TableResult ended = table.EndMemo(std::move(stream));
+  EXPECT_TRUE(ended == kOk || ended == kMemoRefused);
   MessageRecord record = SampleRecord("NOTICIA");
-  EXPECT_EQ(kMemoRefused, table.Append(record));  // the run's writing has ended
+  (void)table.Append(record);  // the same; either way it is not stored
   EXPECT_EQ(kMemoRefused, table.Close());
   EXPECT_EQ(Bytes("00 00 00 00"), Table().substr(4, 4));
+  // The first part went out before the memo was whole, and nothing of it counts.
+  EXPECT_GE(Memo().size(), 512 + kMessageBatchBytes);
+  EXPECT_EQ(0u, table.RecordsWritten());
 }
 
 // Every step of writing that can fail, one at a time: the result names the file, what is counted is
@@ -282,8 +286,8 @@ TEST_F(MessageTableTest, AFailedWriteNamesItsFileAndCountsNothingCut) {
   } cases[] = {
       {"the memo file is full at once", [](auto& disk) { disk.LimitGrowth(kMemoPath, 0); }, kMemoRefused, 2},
       // The first batch took message 3 whole: it stays stored.
-      {"the memo file fills up in the second batch", [](auto& disk) { disk.LimitGrowth(kMemoPath, 80 * 1024); },
-       kMemoRefused, 3},
+      {"the memo file fills up in the second batch",
+       [](auto& disk) { disk.LimitGrowth(kMemoPath, static_cast<long>(kMessageBatchBytes * 5 / 4)); }, kMemoRefused, 3},
       {"the table is full at once", [](auto& disk) { disk.LimitGrowth(kTablePath, 0); }, kTableRefused, 2},
       {"the table fills up inside a record", [](auto& disk) { disk.LimitGrowth(kTablePath, 100); }, kTableRefused, 2},
       {"the memo file cannot be made durable", [](auto& disk) { disk.FailSync(kMemoPath); }, kMemoRefused, 2},
@@ -304,8 +308,9 @@ TEST_F(MessageTableTest, AFailedWriteNamesItsFileAndCountsNothingCut) {
     c.damage(disk);
     TableResult result;
     for (int index = 3; index <= 5 && result.IsOk(); ++index) {
-      // 40 KB each, so that they go out in more than one batch
-      result = StoreMessageIn(run, std::vector<std::string>(400, std::string(98, 'a' + index)), "AREA");
+      // 0.6 batches each, so that they go out in more than one batch
+      result = StoreMessageIn(
+          run, std::vector<std::string>(kMessageBatchBytes * 6 / 1000, std::string(98, 'a' + index)), "AREA");
     }
     const TableResult closed = run.Close();
     EXPECT_EQ(c.result, result.IsOk() ? closed : result);
@@ -342,7 +347,8 @@ TEST_F(MessageTableTest, AFailedWriteNamesItsFileAndCountsNothingCut) {
 TEST_F(MessageTableTest, OpenAfterAFailedRunStartsAfresh) {
   ASSERT_EQ(kOk, table.Open());
   files.FailWritesAfter(kMemoPath, 0);
-  EXPECT_EQ(kMemoRefused, StoreMessageIn(table, std::vector<std::string>(1000, std::string(98, 'x')), "NOTICIA"));
+  EXPECT_EQ(kMemoRefused,
+            StoreMessageIn(table, std::vector<std::string>(kMessageBatchBytes / 50, std::string(98, 'x')), "NOTICIA"));
   EXPECT_EQ(kMemoRefused, table.Close());
   files.FailWritesAfter(kMemoPath, 1 << 20);
   ASSERT_EQ(kOk, table.Open());

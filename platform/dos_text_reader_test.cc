@@ -66,14 +66,45 @@ TEST(DosTextReaderTest, KeepsLoneCarriageReturnsWhenAsked) {
   }
 }
 
-TEST(DosTextReaderTest, CarriageReturnAtTheEndOfItsBufferMeetsItsLineFeed) {
-  // The reader's own buffer is 64 KiB: the CR of a CR LF is its last byte, the LF the next one's first.
-  const std::string first(64 * 1024 - 1, 'x');
-  for (const auto mode : {BareCarriageReturns::kDropped, BareCarriageReturns::kKept}) {
-    const auto pieces = Pieces(first + "\r\n" + "y\r" + "z", 70 * 1024, mode);
-    ASSERT_EQ(2u, pieces.size());
-    EXPECT_EQ(first + "\n", pieces[0]);
-    EXPECT_EQ(mode == BareCarriageReturns::kKept ? "y\rz" : "yz", pieces[1]);
+// The pieces of a text as the rules give them, one character at a time.
+std::vector<std::string> ModelPieces(const std::string& contents, long bufferSize, BareCarriageReturns bare) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (std::size_t index = 0; index < contents.size() && contents[index] != '\x1A'; ++index) {
+    const char c = contents[index];
+    if (c == '\r' && index + 1 < contents.size() && contents[index + 1] == '\n') continue;  // CR LF: the LF ends
+    if (c == '\r' && bare == BareCarriageReturns::kDropped) continue;
+    piece += c;
+    if (c == '\n' || static_cast<long>(piece.size()) == bufferSize - 1) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+TEST(DosTextReaderTest, PiecesAcrossItsOwnBufferAreThoseOfTheRules) {
+  // About 600 KB of lines of every length up to 300, with CR LF, LF, lone CRs and zero bytes, so that
+  // lines and CR LF pairs fall across the reader's own buffer again and again.
+  std::string contents;
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  while (contents.size() < 600 * 1024) {
+    const std::size_t length = (next() >> 8) % 300;
+    for (std::size_t at = 0; at < length; ++at) {
+      const std::uint32_t roll = (next() >> 8) % 100;
+      contents += roll == 0 ? '\r' : roll == 1 ? '\0' : static_cast<char>('a' + roll % 26);
+    }
+    contents += (next() >> 8) % 4 == 0 ? "\n" : "\r\n";
+  }
+  contents += "last\r";
+  for (const auto bare : {BareCarriageReturns::kDropped, BareCarriageReturns::kKept}) {
+    for (long bufferSize : {3L, 90L, 4097L}) {
+      SCOPED_TRACE(::testing::Message() << "pieces of " << bufferSize - 1
+                                        << (bare == BareCarriageReturns::kKept ? ", CRs kept" : ""));
+      EXPECT_TRUE(ModelPieces(contents, bufferSize, bare) == Pieces(contents, bufferSize, bare));
+    }
   }
 }
 
@@ -87,14 +118,6 @@ TEST(DosTextReaderTest, TellsAReadErrorFromTheEnd) {
   for (long length; (length = reader.ReadPiece(buffer.data(), 1024)) > 0;) total += length;
   EXPECT_TRUE(reader.ReadFailed());
   EXPECT_LE(total, 70 * 1024);
-}
-
-TEST(DosTextReaderTest, CarriesPiecesAcrossItsOwnBuffer) {
-  std::string contents;
-  for (int line = 0; line < 20000; ++line) contents += "line " + std::to_string(line) + "\r\n";
-  const auto pieces = Pieces(contents, 90);
-  ASSERT_EQ(20000u, pieces.size());
-  EXPECT_EQ("line 12345\n", pieces[12345]);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ struct File {
   virtual std::int64_t Seek(std::int64_t offset, SeekFrom from) = 0;  // new position, -1 on error
   // Cuts the file to `length` bytes, or lengthens it with zero bytes; the position stays.
   virtual bool Truncate(std::int64_t length) = 0;
+  // Starts writing the bytes of a range to disk, without waiting: a later Sync has less left to do.
+  // Makes nothing durable; false when the platform refused.
+  virtual bool StartWriteback(std::int64_t offset, std::int64_t length) = 0;
   virtual bool Sync() = 0;   // contents durable on disk
   virtual bool Close() = 0;  // false when the platform reports a failure; the file is closed either way
   // Takes an exclusive advisory lock on the whole file, waiting at most waitMs for another holder to

@@ -90,6 +90,13 @@ class MemoryFile : public File {
     return true;
   }
 
+  bool StartWriteback(std::int64_t /*offset*/, std::int64_t length) override {
+    // A disk in memory has nothing to write back; it only counts what it was asked.
+    if (!isOpen || length < 0) return false;
+    node->writebackBytes += length;
+    return true;
+  }
+
   bool Sync() override {
     if (!isOpen || node->isGone || fileSystem.failSync.count(path)) return false;
     if (!fileSystem.TakeDiskOperation()) return false;
@@ -262,6 +269,11 @@ void MemoryFileSystem::RestorePower(const std::function<bool(int)>& keep) {
 int MemoryFileSystem::SyncCount(const std::string& path) const {
   auto found = files.find(Follow(path));
   return found == files.end() ? 0 : found->second->syncs;
+}
+
+std::int64_t MemoryFileSystem::WritebackBytes(const std::string& path) const {
+  auto found = files.find(Follow(path));
+  return found == files.end() ? 0 : found->second->writebackBytes;
 }
 
 int MemoryFileSystem::OpenCount(const std::string& path) const {

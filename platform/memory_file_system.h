@@ -61,6 +61,8 @@ class MemoryFileSystem : public FileSystem {
   void Truncate(const std::string& path, std::size_t length);
 
   int SyncCount(const std::string& path) const;  // successful syncs since the file was made
+  // The bytes of the file that StartWriteback was asked to write back, in all.
+  std::int64_t WritebackBytes(const std::string& path) const;
   int OpenCount(const std::string& path) const;  // files of the path that are open now
 
   // Operations that change what is on disk (writes, cuts, syncs, placing, creating, renaming and
@@ -91,6 +93,7 @@ class MemoryFileSystem : public FileSystem {
     bool isGone = false;  // cut off by a power cut while open
     int syncs = 0;
     int openFiles = 0;
+    std::int64_t writebackBytes = 0;
   };
 
   std::string Follow(const std::string& path) const;

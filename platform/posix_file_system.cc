@@ -99,6 +99,11 @@ class PosixFile : public File {
     return result == 0;
   }
 
+  bool StartWriteback(std::int64_t offset, std::int64_t length) override {
+    return ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
+                             SYNC_FILE_RANGE_WRITE) == 0;
+  }
+
   bool Sync() override { return SyncDescriptor(descriptor); }
 
   bool Close() override {
