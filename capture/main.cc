@@ -7,6 +7,7 @@
 #include "capture/alert_box.h"
 #include "capture/capture_program.h"
 #include "capture/message_capture.h"
+#include "platform/locale_charset.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_path.h"
 #include "platform/screen_capture.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   platform::PosixFileSystem fileSystem;
   platform::SystemClock clock;
   platform::StderrConsole errors;
-  platform::TtyDevice tty(platform::OpenUserTerminal(), platform::LocaleIsUtf8());
+  platform::TtyDevice tty(platform::OpenUserTerminal(), platform::LocaleCharset());
 
   // The editor's screen is read once, before anything is drawn over it.
   platform::ScreenImage image;
