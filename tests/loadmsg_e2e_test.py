@@ -3,6 +3,7 @@
 prints for the user's locale, how two runs at once share the archive, and its exit codes."""
 
 import os
+import stat
 import struct
 import subprocess
 import sys
@@ -72,6 +73,65 @@ class LoadmsgTest(unittest.TestCase):
         self.assertEqual(0, result.returncode, result.stdout)
         self.assertEqual(1, record_count(linked))  # the link's directory, not the binary's
         self.assertIn(b"Creando el fichero " + linked.encode() + b"/MSG.DBF\n", result.stdout)
+
+    def test_installed_program_keeps_its_archive_in_the_data_directory(self):
+        # A directory on PATH stands for an install directory; the link in it for the installed program.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        os.symlink(os.path.abspath(LOADMSG), os.path.join(bin_dir, "loadmsg"))
+        home = os.path.join(self.dir, "home")
+        data = os.path.join(home, ".local", "share", "snapmsg")
+        path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+        cases = [
+            ("found through PATH", "loadmsg", {}, data),
+            ("full path inside PATH", os.path.join(bin_dir, "loadmsg"), {}, data),
+            ("XDG_DATA_HOME", "loadmsg", {"XDG_DATA_HOME": os.path.join(self.dir, "xdg")},
+             os.path.join(self.dir, "xdg", "snapmsg")),
+            ("relative XDG_DATA_HOME", "loadmsg", {"XDG_DATA_HOME": "xdg"}, data),
+            ("SNAPMSG_DIR first", "loadmsg", {"SNAPMSG_DIR": self.dir}, self.dir),
+        ]
+        for name, program, env, directory in cases:
+            with self.subTest(name):
+                export = self.write_export("export.txt", message())
+                before = record_count(directory) if os.path.exists(os.path.join(directory, "MSG.DBF")) else 0
+                result = self.run_loadmsg(export, program=program, env=dict(env, PATH=path, HOME=home))
+                self.assertEqual(0, result.returncode, result.stdout)
+                self.assertEqual(before + 1, record_count(directory))
+                self.assertIn(b"el fichero " + directory.encode() + b"/MSG.DBF\n", result.stdout)
+        for made in (home, os.path.join(home, ".local"), os.path.join(home, ".local", "share"), data):
+            self.assertEqual(0o700, stat.S_IMODE(os.stat(made).st_mode), made)
+        self.assertFalse(os.path.exists(os.path.join(bin_dir, "MSG.DBF")))
+
+        # A home under a file: the directory cannot be made, and nothing is read or deleted.
+        blocked = self.write_export("blocked", b"")
+        export = self.write_export("export.txt", message())
+        result = self.run_loadmsg("-d", export, program="loadmsg", env={"PATH": path, "HOME": blocked})
+        self.assertEqual(3, result.returncode)
+        self.assertTrue(result.stdout.endswith(
+            b"Error abriendo el fichero " + blocked.encode() + b"/.local/share/snapmsg\n"), result.stdout)
+        self.assertTrue(os.path.exists(export))
+
+    def test_options(self):
+        usage = b"uso: LOADMSG [-d] <fichero texto>\n\n     -d: Borra el fichero de texto despues de leerlo.\n"
+        cases = [
+            (["--help"], 0, b"LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n" + usage, b""),
+            (["--version"], 0, b"loadmsg 1.0\n", b""),
+            (["-x", "export.txt"], 1, b"", usage),
+            (["-d"], 1, b"", usage),
+        ]
+        for arguments, code, output, errors in cases:
+            with self.subTest(arguments):
+                result = self.run_loadmsg(*arguments, env={"SNAPMSG_DIR": self.dir})
+                self.assertEqual(code, result.returncode)
+                self.assertTrue(result.stdout.startswith(output), result.stdout)
+                self.assertEqual(errors, result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "MSG.DBF")))
+        export = self.write_export("-x", message())
+        result = subprocess.run([LOADMSG, "--", "-x"], cwd=self.dir, env={"SNAPMSG_DIR": self.dir, "LC_ALL": "C"},
+                                capture_output=True, timeout=120)
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertEqual(1, record_count(self.dir))
+        self.assertTrue(os.path.exists(export))
 
     def test_output_follows_every_locale_and_never_passes_control_characters(self):
         # A subject with an accent, an escape sequence and the CSI byte, in a file whose name holds
