@@ -27,7 +27,8 @@ import time
 import unicodedata
 import unittest
 
-SKIP = 77
+from missing_tool import skip_or_fail
+
 WAIT_SECONDS = 30  # long enough for a sanitizer build on a busy machine
 EDITOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "capture_e2e_editor.py")
 SNAPMSG = None
@@ -316,11 +317,7 @@ def main(arguments):
     SNAPMSG = os.path.abspath(arguments[1])
     missing = missing_tools()
     if missing:
-        if os.environ.get("CI") == "true":
-            print("FAIL: " + missing)
-            return 1
-        print("SKIP: " + missing)
-        return SKIP
+        return skip_or_fail(missing)
     # ctest ends a test that runs too long with SIGTERM: the tmux server must go then too.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("interrupted"))
     program = unittest.main(argv=[arguments[0], "-v"], exit=False)

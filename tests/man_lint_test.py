@@ -6,10 +6,11 @@ Usage: man_lint_test.py PAGE
 Exit codes: 0 clean, 1 warnings or errors, 77 groff is missing (1 instead when CI=true).
 """
 
-import os
 import shutil
 import subprocess
 import sys
+
+from missing_tool import skip_or_fail
 
 
 def main(arguments):
@@ -17,12 +18,7 @@ def main(arguments):
         print(__doc__)
         return 1
     if shutil.which("groff") is None:
-        reason = "groff is not installed (Debian package groff-base)"
-        if os.environ.get("CI") == "true":
-            print("FAIL: " + reason)
-            return 1
-        print("SKIP: " + reason)
-        return 77
+        return skip_or_fail("groff is not installed (Debian package groff-base)")
     result = subprocess.run(["groff", "-man", "-ww", "-z", arguments[1]], capture_output=True, timeout=60)
     if result.returncode != 0 or result.stderr:
         sys.stdout.write(result.stderr.decode("utf-8", "replace"))

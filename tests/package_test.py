@@ -19,6 +19,8 @@ import sys
 import tempfile
 import unittest
 
+from missing_tool import skip_or_fail
+
 BUILD = None
 PREFIX = None
 
@@ -94,11 +96,7 @@ def main(arguments):
     BUILD, PREFIX = os.path.abspath(arguments[1]), arguments[2]
     missing = missing_tools()
     if missing:
-        if os.environ.get("CI") == "true":
-            print("FAIL: " + missing)
-            return 1
-        print("SKIP: " + missing)
-        return 77
+        return skip_or_fail(missing)
     program = unittest.main(argv=[arguments[0], "-v"], exit=False)
     return 0 if program.result.wasSuccessful() else 1
 
