@@ -9,7 +9,7 @@ namespace import_texts {
 constexpr const char* kTitle = "LOADMSG " ARCHIVE_VERSION " - Carga de mensajes de texto en MSG.DBF\n\n";
 constexpr const char* kUsage = "uso: LOADMSG [-d] <fichero texto>\n\n";
 constexpr const char* kUsageDelete = "     -d: Borra el fichero de texto despu\x82s de leerlo.\n";  // después
-constexpr const char* kReading = "Leyendo el fichero %s\n";             // the export's name
+constexpr const char* kReading = "Leyendo el fichero %s\n";                                         // the export's name
 constexpr const char* kCannotOpen = "Error abriendo el fichero %s\n";   // the export, or MSG.DBF
 constexpr const char* kCannotWrite = "Error grabando el fichero %s\n";  // MSG.DBF or MSG.DBT
 constexpr const char* kProgress = "%s: %s\n";                           // area, subject
