@@ -112,7 +112,12 @@ void AlertBox::Show(std::int16_t index) {
   if (index < 0 || index >= kAlertMessageCount) return;
   const std::string_view message = alertMessages[static_cast<std::size_t>(index)];
   if (terminal == nullptr) {
-    platform::Print(errors, "%s\n", {platform::ProgramText(message)});
+    // A line of its own: the blanks that pad the message inside the box do not belong to it.
+    const auto first = message.find_first_not_of(' ');
+    const std::string_view text = first == std::string_view::npos
+                                      ? std::string_view()
+                                      : message.substr(first, message.find_last_not_of(' ') - first + 1);
+    platform::Print(errors, "snapmsg: %s\n", {platform::ProgramText(text)});
     return;
   }
   platform::TextScreen& screen = terminal->screen;

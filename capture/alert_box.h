@@ -32,7 +32,8 @@ void DrawFrame(platform::TextScreen& screen, const settings::Settings& settings,
 
 // The capture program's framed box over the editor's screen. Show draws a message with its title,
 // sounds the error tone, waits for a key and puts every cell back as it was. Without a terminal the
-// message goes to `errors` as a line instead, and nothing sounds or waits. The terminal, the
+// message goes to `errors` instead, as a line "snapmsg: " and the message without the blanks that
+// pad it in the box, and nothing sounds or waits. The terminal, the
 // console and the settings must outlive the box; the settings are read at each Show.
 class AlertBox {
  public:

@@ -217,13 +217,24 @@ TEST_F(TinyAlertBoxTest, ScreenSmallerThanTheBoxIsNeverWrittenPast) {
   EXPECT_EQ(1, keyboard.ReadCount());
 }
 
-TEST(AlertBoxWithoutTerminalTest, MessageGoesToStandardErrorAndNothingWaits) {
+TEST(AlertBoxWithoutTerminalTest, MessageGoesToStandardErrorWithoutItsPaddingAndNothingWaits) {
   settings::Settings settings;
-  for (const bool isUtf8 : {false, true}) {
-    platform::RecordingConsole errors(isUtf8);
-    AlertBox(nullptr, errors, settings).Show(1);
-    EXPECT_EQ(isUtf8 ? " Error: GoldEd no est\xC3\xA1 en pantalla \n" : " Error: GoldEd no est\xA0 en pantalla \n",
-              errors.Output());
+  const struct {
+    const char* name;
+    platform::OutputCharset charset;
+    std::int16_t index;
+    const char* expected;
+  } cases[] = {
+      {"utf8", platform::OutputCharset::Utf8(), 1, "snapmsg: Error: GoldEd no est\xC3\xA1 en pantalla\n"},
+      {"ascii", platform::OutputCharset::Ascii(), 1, "snapmsg: Error: GoldEd no esta en pantalla\n"},
+      {"five blanks each side", platform::OutputCharset::Ascii(), 3, "snapmsg: Error leyendo fecha\n"},
+      {"no padding", platform::OutputCharset::Ascii(), 2, "snapmsg: Error abriendo el fichero de entrada\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::RecordingConsole errors(c.charset);
+    AlertBox(nullptr, errors, settings).Show(c.index);
+    EXPECT_EQ(c.expected, errors.Output());
   }
 }
 

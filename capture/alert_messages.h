@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "build_config.h"
+
 namespace capture {
 
 // The messages of the alert box by number, in CP437. Each failure of the capture program shows its
@@ -35,7 +37,7 @@ static_assert(alertMessages[1].size() == 35 && alertMessages[3].size() == 29, "o
 static_assert(alertMessages[6].size() <= 79, "every message fits an 80-column screen with its frame");
 
 // The title in the box's top border, a blank at each end.
-constexpr std::string_view kAlertTitle = " SNAPMSG 1.0 ";
+constexpr std::string_view kAlertTitle = " SNAPMSG " ARCHIVE_VERSION " ";
 
 }  // namespace capture
 

@@ -7,6 +7,7 @@
 
 #include "capture/alert_messages.h"
 #include "platform/fixed_clock.h"
+#include "platform/memory_directory_maker.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
 #include "platform/recording_console.h"
@@ -17,6 +18,7 @@ namespace capture {
 namespace {
 
 const std::string kProgram = "/archive/snapmsg";
+const std::string kData = "/home/ana/.local/share/snapmsg";
 
 // The program as main builds it, on the twins: the editor's header on the screen, and one body file.
 class CaptureProgramTest : public ::testing::Test {
@@ -35,10 +37,19 @@ class CaptureProgramTest : public ::testing::Test {
 
   ExitCode Run(const std::vector<std::string>& arguments) {
     MessageCapture capture(files, clock, screen, speaker, alertBox, settings);
-    return RunSnapmsg(arguments, kProgram, files, settings, alertBox, capture);
+    return RunSnapmsg(arguments, location, files, directories, settings, alertBox, capture);
   }
 
+  // As an installed program sees it: its directory is the user's data directory.
+  void Install() {
+    location.programPath = kData + "/snapmsg";
+    location.inDataDirectory = true;
+    location.dataDirectory = kData;
+  }
+
+  platform::ProgramLocation location{kProgram, false, ""};  // a program in a data directory
   platform::MemoryFileSystem files;
+  platform::MemoryDirectoryMaker directories;
   platform::FixedClock clock{{2024, 3, 5}};
   platform::MemoryScreen screen{80, 25};
   platform::ScriptedKeyboard keyboard;
@@ -92,6 +103,50 @@ TEST_F(CaptureProgramTest, SettingsFileBesideTheProgramIsLoaded) {
   EXPECT_EQ(ExitCode::kStored, Run({"mensaje.txt"}));
   EXPECT_EQ("", speaker.Played());
   EXPECT_EQ("19950207", files.Contents("/archive/MSG.DBF").substr(258 + 81, 8));  // DATE of record 1
+}
+
+TEST_F(CaptureProgramTest, InstalledProgramStoresIntoItsDataDirectory) {
+  Install();
+  files.SetContents(kData + "/SNAPMSG.INI", "[snapmsg]\r\nSonidoOK=No\r\n");
+  EXPECT_EQ(ExitCode::kStored, Run({"mensaje.txt"}));
+  EXPECT_TRUE(directories.WasMade(kData));
+  EXPECT_EQ("", speaker.Played());  // its own settings file
+  EXPECT_EQ(258u + 209 + 1, files.Contents(kData + "/MSG.DBF").size());
+}
+
+TEST_F(CaptureProgramTest, DataDirectoryThatCannotBeMadeShowsTheTableAlert) {
+  Install();
+  directories.FailFor(kData);
+  EXPECT_EQ(ExitCode::kTableNotOpened, Run({"mensaje.txt"}));
+  EXPECT_NE(std::string::npos, boxRow.find(alertMessages[5])) << boxRow;
+  EXPECT_FALSE(files.Exists(kData + "/MSG.DBF"));
+  EXPECT_FALSE(files.Exists(kData + "/MSG.DBT"));
+}
+
+TEST(HelpOrVersionTest, FirstArgumentAsksAndNothingElse) {
+  const std::string help =
+      "SNAPMSG 1.0 - Guarda en MSG.DBF el mensaje que GoldEd muestra en pantalla\n\n"
+      "uso: SNAPMSG <fichero>\n\n"
+      "     -h, --help: Muestra esta ayuda.\n"
+      "     --version: Muestra la versi\xA2n del programa.\n";  // versión
+  const struct {
+    std::vector<std::string> arguments;
+    bool answered;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, true, help},
+      {{"-h", "mensaje.txt"}, true, help},
+      {{"--version"}, true, "snapmsg 1.0\n"},
+      {{"mensaje.txt", "--help"}, false, ""},  // the body file comes first
+      {{"-x"}, false, ""},                     // a body file named -x
+      {{}, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
+    platform::RecordingConsole output;
+    EXPECT_EQ(c.answered, AnswerHelpOrVersion(c.arguments, output));
+    EXPECT_EQ(c.output, output.Output());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// snapmsg: stores the message that the editor shows into MSG.DBF and MSG.DBT beside the program.
+// snapmsg: stores the message that the editor shows into MSG.DBF and MSG.DBT in the program directory.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,10 +8,13 @@
 #include "capture/alert_box.h"
 #include "capture/capture_program.h"
 #include "capture/message_capture.h"
+#include "platform/locale_charset.h"
+#include "platform/posix_directory_maker.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_path.h"
 #include "platform/screen_capture.h"
 #include "platform/stderr_console.h"
+#include "platform/stdout_console.h"
 #include "platform/system_clock.h"
 #include "platform/terminal.h"
 #include "platform/terminal_bell_speaker.h"
@@ -28,10 +32,20 @@ settings::Settings programSettings;
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  {
+    // Answered before the terminal is touched: nothing is drawn, and no key is read.
+    platform::StdoutConsole output;
+    if (capture::AnswerHelpOrVersion(arguments, output)) {
+      (void)std::fflush(stdout);  // an output that is gone has nobody left to read it
+      return 0;
+    }
+  }
   platform::PosixFileSystem fileSystem;
+  platform::PosixDirectoryMaker directories;
   platform::SystemClock clock;
   platform::StderrConsole errors;
-  platform::TtyDevice tty(platform::OpenUserTerminal(), platform::LocaleIsUtf8());
+  platform::TtyDevice tty(platform::OpenUserTerminal(), platform::LocaleCharset());
 
   // The editor's screen is read once, before anything is drawn over it.
   platform::ScreenImage image;
@@ -48,7 +62,6 @@ int main(int argc, char** argv) {
 
   capture::AlertBox alertBox(tty.IsOpen() ? &terminal : nullptr, errors, programSettings);
   capture::MessageCapture capture(fileSystem, clock, screen, *speaker, alertBox, programSettings);
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return static_cast<int>(capture::RunSnapmsg(arguments, platform::FindProgramPath(argv[0]), fileSystem,
-                                              programSettings, alertBox, capture));
+  return static_cast<int>(capture::RunSnapmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem,
+                                              directories, programSettings, alertBox, capture));
 }

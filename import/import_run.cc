@@ -1,5 +1,6 @@
 #include "import/import_run.h"
 
+#include "import/command_line.h"
 #include "import/import_texts.h"
 #include "import/message_importer.h"
 #include "platform/console_text.h"
@@ -16,18 +17,9 @@ ExitCode RunImport(const std::vector<std::string>& arguments, const std::string&
     return ExitCode::kUsage;
   }
 
-  bool deleteAfter = false;
-  std::string exportName;
-  bool haveName = false;
-  for (const std::string& argument : arguments) {
-    if (!argument.empty() && argument[0] == '-') {
-      if (argument.size() > 1 && (argument[1] == 'd' || argument[1] == 'D')) deleteAfter = true;
-    } else if (!haveName) {
-      // Used as typed: on Linux another case is another file.
-      exportName = argument;
-      haveName = true;
-    }
-  }
+  const CommandLine commandLine = ReadArguments(arguments);
+  const bool deleteAfter = commandLine.deleteAfter;
+  const std::string& exportName = commandLine.exportName;
 
   switch (importer.Open(exportName, programPath)) {
     case OpenResult::kOpened:

@@ -1,10 +1,12 @@
 #ifndef IMPORT_IMPORT_TEXTS_H_
 #define IMPORT_IMPORT_TEXTS_H_
 
+#include "build_config.h"
+
 // Every line the import program prints, in CP437. Each %s is filled as its comment says.
 namespace import_texts {
 
-constexpr const char* kTitle = "LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n";
+constexpr const char* kTitle = "LOADMSG " ARCHIVE_VERSION " - Carga de mensajes de texto en MSG.DBF\n\n";
 constexpr const char* kUsage = "uso: LOADMSG [-d] <fichero texto>\n\n";
 constexpr const char* kUsageDelete = "     -d: Borra el fichero de texto despu\x82s de leerlo.\n";  // después
 constexpr const char* kReading = "Leyendo el fichero %s\n";                                         // the export's name
@@ -20,6 +22,13 @@ constexpr const char* kNotDeleting = "\nNo se borra el fichero %s: hay mensajes 
 constexpr const char* kBadArea = "Error leyendo el \xA0rea.\n";                         // área
 constexpr const char* kBadHeaderLine = "Error leyendo %s en mensaje del \xA0rea %s\n";  // field, area
 constexpr const char* kMemoNotBegun = "Error abriendo el fichero DBT.\n";
+
+// The rest of the usage text that --help shows.
+constexpr const char* kUsageOptions =
+    "     --: Lo que sigue es el nombre del fichero, aunque empiece por -.\n"
+    "     -h, --help: Muestra esta ayuda.\n"
+    "     --version: Muestra la versi\xA2n del programa.\n";  // versión
+constexpr const char* kVersion = "loadmsg " ARCHIVE_VERSION "\n";
 
 }  // namespace import_texts
 

@@ -1,12 +1,14 @@
-// loadmsg: imports an export of messages into MSG.DBF and MSG.DBT beside the program.
+// loadmsg: imports an export of messages into MSG.DBF and MSG.DBT in the program directory.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "import/import_run.h"
+#include "import/loadmsg_program.h"
+#include "platform/posix_directory_maker.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_path.h"
+#include "platform/stderr_console.h"
 #include "platform/stdout_console.h"
 #include "platform/system_clock.h"
 
@@ -14,11 +16,13 @@ int main(int argc, char** argv) {
   static char outputBuffer[1 << 16];
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   platform::PosixFileSystem fileSystem;
+  platform::PosixDirectoryMaker directories;
   platform::SystemClock clock;
   platform::StdoutConsole console;
+  platform::StderrConsole errors;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const import::ExitCode code =
-      import::RunImport(arguments, platform::FindProgramPath(argv[0]), fileSystem, clock, console);
+  const import::ExitCode code = import::RunLoadmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem,
+                                                   directories, clock, console, errors);
   std::fflush(stdout);
   return static_cast<int>(code);
 }

@@ -5,11 +5,27 @@
 namespace platform {
 namespace {
 
-bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
-
 bool IsPlainAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
 
-void AppendPiece(std::string& out, bool isUtf8, ConsolePiece piece) {
+void AppendName(std::string& out, bool isUtf8, std::string_view bytes, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  if (!isUtf8 || lead < 0x80) {
+    out += IsControlByte(lead, isUtf8) ? '?' : static_cast<char>(lead);
+    ++at;
+    return;
+  }
+  const std::size_t start = at;
+  const char32_t codePoint = DecodeUtf8(bytes, at);
+  // A byte that starts no character is no text; the C1 controls are U+0080 to U+009F.
+  const bool malformed = at == start + 1;
+  if (malformed || codePoint < 0xA0) {
+    out += '?';
+  } else {
+    out.append(bytes, start, at - start);
+  }
+}
+
+void AppendPiece(std::string& out, const OutputCharset& charset, ConsolePiece piece) {
   const std::string_view bytes = piece.bytes;
   for (std::size_t index = 0; index < bytes.size();) {
     // Printable ASCII is the same everywhere: it goes out in runs.
@@ -17,27 +33,19 @@ void AppendPiece(std::string& out, bool isUtf8, ConsolePiece piece) {
     while (end < bytes.size() && IsPlainAscii(static_cast<unsigned char>(bytes[end]))) ++end;
     out.append(bytes, index, end - index);
     if (end == bytes.size()) break;
-    const char c = bytes[end];
-    const auto byte = static_cast<unsigned char>(c);
-    index = end + 1;
+    index = end;
+    const auto byte = static_cast<unsigned char>(bytes[index]);
     switch (piece.origin) {
       case ConsolePiece::Origin::kProgram:
-        // The program's own line ends and the like stay control characters.
-        if (isUtf8 && !IsControl(byte)) {
-          out += Cp437ToUtf8(byte);
-        } else {
-          out += c;
-        }
+        out += charset.ProgramForm(byte);
+        ++index;
         break;
       case ConsolePiece::Origin::kMessage:
-        if (isUtf8) {
-          out += Cp437ToUtf8(byte);
-        } else {
-          out += IsControl(byte) ? '?' : c;
-        }
+        out += charset.OutsideForm(byte);
+        ++index;
         break;
       case ConsolePiece::Origin::kName:
-        out += IsControl(byte) ? '?' : c;
+        AppendName(out, charset.IsUtf8(), bytes, index);
         break;
     }
   }
@@ -45,15 +53,16 @@ void AppendPiece(std::string& out, bool isUtf8, ConsolePiece piece) {
 
 }  // namespace
 
-std::string ConsoleBytes(bool isUtf8, std::string_view format, std::initializer_list<ConsolePiece> pieces) {
+std::string ConsoleBytes(const OutputCharset& charset, std::string_view format,
+                         std::initializer_list<ConsolePiece> pieces) {
   std::string out;
   auto next = pieces.begin();
   std::string_view rest = format;
   while (!rest.empty()) {
     const auto mark = rest.find("%s");
-    AppendPiece(out, isUtf8, ProgramText(rest.substr(0, mark)));
+    AppendPiece(out, charset, ProgramText(rest.substr(0, mark)));
     if (mark == std::string_view::npos) break;
-    if (next != pieces.end()) AppendPiece(out, isUtf8, *next++);
+    if (next != pieces.end()) AppendPiece(out, charset, *next++);
     rest.remove_prefix(mark + 2);
   }
   return out;

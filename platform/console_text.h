@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/output_charset.h"
 
 namespace platform {
 
@@ -15,7 +16,7 @@ struct ConsolePiece {
   enum class Origin {
     kProgram,  // the program's own CP437 text: converted to the locale's characters
     kMessage,  // CP437 text from a message: converted too, and never a control character
-    kName,     // a file name, already in the locale's characters: control bytes become '?'
+    kName,     // a file name, already in the locale's characters: control characters become '?'
   };
   Origin origin;
   std::string_view bytes;
@@ -25,14 +26,16 @@ inline ConsolePiece ProgramText(std::string_view bytes) { return {ConsolePiece::
 inline ConsolePiece MessageText(std::string_view bytes) { return {ConsolePiece::Origin::kMessage, bytes}; }
 inline ConsolePiece FileName(std::string_view bytes) { return {ConsolePiece::Origin::kName, bytes}; }
 
-// The bytes that show `format` on a console of the given kind, each "%s" in it replaced by the next
-// piece. The format is the program's own CP437 text. In a UTF-8 locale CP437 becomes UTF-8, and a
-// control byte of a message shows as its CP437 glyph; elsewhere the bytes stay and a control byte
-// of a message becomes '?'.
-std::string ConsoleBytes(bool isUtf8, std::string_view format, std::initializer_list<ConsolePiece> pieces = {});
+// The bytes that show `format` in the character set given, each "%s" in it replaced by the next
+// piece. The format is the program's own CP437 text. CP437 text takes the set's forms (see
+// OutputCharset); a file name keeps its bytes but for control characters: C0, DEL and C1, which in
+// UTF-8 are U+0080 to U+009F (a byte that is no UTF-8 becomes '?' too), and elsewhere the bytes
+// 0x80 to 0x9F.
+std::string ConsoleBytes(const OutputCharset& charset, std::string_view format,
+                         std::initializer_list<ConsolePiece> pieces = {});
 
 inline void Print(Console& console, std::string_view format, std::initializer_list<ConsolePiece> pieces = {}) {
-  console.Write(ConsoleBytes(console.IsUtf8(), format, pieces));
+  console.Write(ConsoleBytes(console.Charset(), format, pieces));
 }
 
 }  // namespace platform

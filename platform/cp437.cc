@@ -60,4 +60,24 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
   }
 }
 
+char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  for (int index = 1; index < length; ++index) {
+    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(index)]);
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  at += static_cast<std::size_t>(length);
+  return codePoint;
+}
+
 }  // namespace platform

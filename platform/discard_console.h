@@ -8,8 +8,11 @@ namespace platform {
 // A console for a program that prints nothing: whatever is written goes nowhere.
 class DiscardConsole : public Console {
  public:
-  bool IsUtf8() const override { return false; }
+  const OutputCharset& Charset() const override { return charset; }
   void Write(std::string_view /*bytes*/) override {}
+
+ private:
+  OutputCharset charset = OutputCharset::Ascii();
 };
 
 }  // namespace platform

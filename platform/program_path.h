@@ -6,14 +6,39 @@
 
 namespace platform {
 
-// The program's own path, from whose directory both programs take MSG.DBF, MSG.DBT and SNAPMSG.INI:
-// inside `directoryOverride` (SNAPMSG_DIR) when it is set and not empty; else argv0 when it holds a
-// '/' (a symlink is not resolved, so a link in a data directory uses that directory); else the
-// executable's own path.
-std::string ChooseProgramPath(std::string_view argv0, const char* directoryOverride, std::string_view executablePath);
+// The environment variables that decide the program directory; null when unset.
+struct ProgramEnvironment {
+  const char* snapmsgDir = nullptr;   // SNAPMSG_DIR
+  const char* path = nullptr;         // PATH
+  const char* xdgDataHome = nullptr;  // XDG_DATA_HOME
+  const char* home = nullptr;         // HOME, or the home directory of the user's account
+};
 
-// ChooseProgramPath with SNAPMSG_DIR from the environment and the executable from /proc/self/exe.
-std::string FindProgramPath(const char* argv0);
+// Where a program keeps MSG.DBF, MSG.DBT and SNAPMSG.INI.
+struct ProgramLocation {
+  std::string programPath;  // a path in the program directory, whose files SiblingPath names
+  // Set for an installed program, whose directory is the user's data directory: it has to be
+  // made when missing.
+  bool inDataDirectory = false;
+  std::string dataDirectory;  // that directory; empty when no home directory is known
+};
+
+// The program directory of a program started as `argv0`: the directory SNAPMSG_DIR names, when it
+// is set and not empty; else the directory the program was started from (that of argv0 when it
+// holds a '/', symbolic links not resolved, else that of `executablePath`), unless that is a
+// directory for installed programs: `installDirectory`, or a directory that PATH names. An
+// installed program keeps its files in the user's data directory: $XDG_DATA_HOME/snapmsg when
+// XDG_DATA_HOME is absolute, else $HOME/.local/share/snapmsg. Directories are compared as written,
+// tidied of "." parts and doubled and trailing slashes; a relative one is taken from
+// `currentDirectory`, and relative PATH entries name no directory.
+ProgramLocation ChooseProgramLocation(std::string_view argv0, const ProgramEnvironment& environment,
+                                      std::string_view installDirectory, std::string_view executablePath,
+                                      std::string_view currentDirectory);
+
+// ChooseProgramLocation for this process: the environment, the build's install directory, the
+// executable from /proc/self/exe (for a bare name, the path through which PATH finds this same
+// executable, links included) and the current directory.
+ProgramLocation FindProgramLocation(const char* argv0);
 
 // The path of the file `name` in the directory of `path`: everything up to and including the last
 // '/' of path, then name. A path without '/' gives name alone, in the current directory.

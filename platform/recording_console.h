@@ -2,24 +2,26 @@
 #define PLATFORM_RECORDING_CONSOLE_H_
 
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 
 namespace platform {
 
-// Keeps everything written, for tests. By default it stands for a console in the C locale, so the
-// output is the program's own bytes.
+// Keeps everything written, for tests. By default it stands for a terminal that shows CP437
+// itself, so the output is the program's own bytes; `utf8` makes it one in a UTF-8 locale.
 class RecordingConsole : public Console {
  public:
-  explicit RecordingConsole(bool utf8 = false) : isUtf8(utf8) {}
-  bool IsUtf8() const override { return isUtf8; }
+  explicit RecordingConsole(bool utf8 = false) : charset(utf8 ? OutputCharset::Utf8() : OutputCharset::Cp437()) {}
+  explicit RecordingConsole(OutputCharset outputCharset) : charset(std::move(outputCharset)) {}
+  const OutputCharset& Charset() const override { return charset; }
   void Write(std::string_view bytes) override { output.append(bytes); }
 
   const std::string& Output() const { return output; }
   void Clear() { output.clear(); }
 
  private:
-  bool isUtf8;
+  OutputCharset charset;
   std::string output;
 };
 

@@ -23,7 +23,10 @@ ScreenSource Capture(const TtyDevice& tty, ScreenImage& image) {
   const char* pane = std::getenv("TMUX_PANE");
   if (IsSet(std::getenv("TMUX")) && IsSet(pane) && CaptureTmuxPane(pane, image)) return ScreenSource::kTmuxPane;
   const int console = tty.IsOpen() ? VirtualConsoleNumber(tty.Descriptor()) : 0;
-  if (console > 0 && CaptureVirtualConsole(console, image)) return ScreenSource::kVirtualConsole;
+  if (console > 0 && CaptureVirtualConsole(console, image)) {
+    image.terminalDecodesUtf8 = tty.DecodesUtf8();
+    return ScreenSource::kVirtualConsole;
+  }
   return ScreenSource::kNone;
 }
 

@@ -22,6 +22,9 @@ struct ScreenImage {
   int rows = 0;
   std::vector<ScreenCell> cells;            // columns x rows
   std::vector<TerminalCell> terminalCells;  // empty, or one per cell
+  // The terminal decodes UTF-8 whatever the locale says (a tmux pane does), so that the glyphs of
+  // terminalCells can go back to it as they are in any locale.
+  bool terminalDecodesUtf8 = false;
 
   // A screen of blanks in light grey on black, for when nothing could be read.
   static ScreenImage Blank(int columns, int rows) {

@@ -3,11 +3,11 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/tty_device.h"
+#include "platform/locale_charset.h"
 
 namespace platform {
 
-StderrConsole::StderrConsole() : isUtf8(LocaleIsUtf8()) {}
+StderrConsole::StderrConsole() : charset(LocaleCharset()) {}
 
 void StderrConsole::Write(std::string_view bytes) {
   std::size_t done = 0;

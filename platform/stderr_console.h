@@ -9,11 +9,11 @@ namespace platform {
 class StderrConsole : public Console {
  public:
   StderrConsole();
-  bool IsUtf8() const override { return isUtf8; }
+  const OutputCharset& Charset() const override { return charset; }
   void Write(std::string_view bytes) override;
 
  private:
-  bool isUtf8;
+  OutputCharset charset;
 };
 
 }  // namespace platform

@@ -9,11 +9,11 @@ namespace platform {
 class StdoutConsole : public Console {
  public:
   StdoutConsole();
-  bool IsUtf8() const override { return isUtf8; }
+  const OutputCharset& Charset() const override { return charset; }
   void Write(std::string_view bytes) override;
 
  private:
-  bool isUtf8;
+  OutputCharset charset;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 add_library(platform_terminal
   ${CMAKE_CURRENT_LIST_DIR}/screen_capture.cc
   ${CMAKE_CURRENT_LIST_DIR}/sgr_rendition.cc
-  ${CMAKE_CURRENT_LIST_DIR}/stderr_console.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_bell_speaker.cc
   ${CMAKE_CURRENT_LIST_DIR}/tmux_capture.cc
   ${CMAKE_CURRENT_LIST_DIR}/tty_device.cc

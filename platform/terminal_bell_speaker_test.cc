@@ -13,7 +13,7 @@ TEST(TerminalBellSpeakerTest, OneBellPerToneSequence) {
   int ends[2];
   ASSERT_EQ(0, pipe2(ends, O_NONBLOCK));
   {
-    TtyDevice device(ends[1], true);
+    TtyDevice device(ends[1], OutputCharset::Utf8());
     TerminalBellSpeaker speaker(device);
     speaker.Tone(100, 75);
     speaker.Tone(900, 100);

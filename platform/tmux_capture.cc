@@ -23,27 +23,6 @@ constexpr char kEscape = '\x1B';
 constexpr int kTmuxWaitMs = 5000;  // tmux answers at once; a server that hangs must not hang us
 constexpr int kLargestPaneSide = 10000;
 
-// Decodes one UTF-8 character at text[at]; a malformed one gives U+FFFD and takes one byte.
-char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-  for (int index = 1; index < length; ++index) {
-    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(index)]);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  at += static_cast<std::size_t>(length);
-  return codePoint;
-}
-
 // Columns a character takes, as the C library's UTF-8 tables say whatever the user's locale.
 class CharacterWidth {
  public:
@@ -170,6 +149,7 @@ ScreenImage ParseTmuxCapture(std::string_view output, int columns, int rows) {
   ScreenImage image = ScreenImage::Blank(columns, rows);
   const std::string defaultRendition = SgrRendition().Sequence();
   image.terminalCells.assign(image.cells.size(), TerminalCell{" ", defaultRendition});
+  image.terminalDecodesUtf8 = true;  // tmux reads UTF-8 from its panes, whatever their locale
 
   const CharacterWidth width;
   SgrRendition rendition;

@@ -12,7 +12,7 @@ namespace platform {
 // line per row, UTF-8, with SGR sequences whose effect carries on from one line into the next.
 // Columns are counted as wcwidth counts them; a character that CP437 lacks becomes '?', and so do
 // both halves of a double-width character. Cells the output leaves out are blanks in the
-// terminal's default colours.
+// terminal's default colours. The pane takes the glyphs back as they are.
 ScreenImage ParseTmuxCapture(std::string_view output, int columns, int rows);
 
 // Reads the tmux pane `paneId` (the program's own, from TMUX_PANE) through the tmux client: its size

@@ -2,14 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -57,13 +56,8 @@ int OpenUserTerminal() {
   return descriptor;
 }
 
-bool LocaleIsUtf8() {
-  // Only the character set matters here; the program prints no numbers or messages of the locale.
-  (void)setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-TtyDevice::TtyDevice(int terminal, bool utf8) : descriptor(terminal), isUtf8(utf8) {
+TtyDevice::TtyDevice(int terminal, OutputCharset outputCharset)
+    : descriptor(terminal), charset(std::move(outputCharset)) {
   if (descriptor < 0) return;
   assert(restoreDescriptor < 0 && "one terminal device at a time");
   restoreDescriptor = descriptor;
@@ -102,6 +96,11 @@ bool TtyDevice::Write(std::string_view bytes) const {
     done += static_cast<std::size_t>(moved);
   }
   return true;
+}
+
+bool TtyDevice::DecodesUtf8() const {
+  struct termios mode;
+  return descriptor >= 0 && tcgetattr(descriptor, &mode) == 0 && (mode.c_iflag & IUTF8) != 0;
 }
 
 bool TtyDevice::WindowSize(int& columns, int& rows) const {

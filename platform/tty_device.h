@@ -6,14 +6,13 @@
 
 #include <string_view>
 
+#include "platform/output_charset.h"
+
 namespace platform {
 
 // Opens the user's terminal for drawing and for keys: /dev/tty, else the terminal that standard
 // input is on. -1 when the program has no terminal.
 int OpenUserTerminal();
-
-// The user's locale (LC_CTYPE from the environment) encodes characters as UTF-8.
-bool LocaleIsUtf8();
 
 // The user's terminal device, through which the screen draws and the keyboard reads. While keys
 // are read raw or the cursor is hidden, SIGTERM, SIGHUP and SIGINT first put the terminal mode and
@@ -21,7 +20,8 @@ bool LocaleIsUtf8();
 class TtyDevice {
  public:
   // Takes over `descriptor` (-1: no terminal, and every operation does nothing) and closes it.
-  TtyDevice(int descriptor, bool isUtf8);
+  // `charset` is that of the user's locale, in which text is drawn.
+  TtyDevice(int descriptor, OutputCharset charset);
   // Leaves raw mode, shows the cursor and puts the former signal handlers back.
   ~TtyDevice();
   TtyDevice(const TtyDevice&) = delete;
@@ -29,7 +29,10 @@ class TtyDevice {
 
   bool IsOpen() const { return descriptor >= 0; }
   int Descriptor() const { return descriptor; }
-  bool IsUtf8() const { return isUtf8; }
+  const OutputCharset& Charset() const { return charset; }
+  // The terminal itself decodes UTF-8 (its IUTF8 mode, which a Linux virtual console has in UTF-8
+  // mode), whatever the locale says.
+  bool DecodesUtf8() const;
 
   // Writes every byte, through interruptions and short writes. False when the terminal is gone.
   bool Write(std::string_view bytes) const;
@@ -47,7 +50,7 @@ class TtyDevice {
 
  private:
   int descriptor;
-  bool isUtf8;
+  OutputCharset charset;
   bool handlersInstalled = false;
   struct ::sigaction formerHandlers[3];  // SIGTERM, SIGHUP, SIGINT as they were
 };

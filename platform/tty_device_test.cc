@@ -22,7 +22,7 @@ TEST(TtyDeviceTest, SignalsPutModeAndCursorBackAndStillEndTheProgram) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      TtyDevice device(pty.TakeTerminal(), true);
+      TtyDevice device(pty.TakeTerminal(), OutputCharset::Utf8());
       const bool raw = device.EnterRawMode();
       device.HideCursor();
       (void)!write(ready[1], raw ? "r" : "-", 1);
@@ -48,7 +48,7 @@ TEST(TtyDeviceTest, EndingPutsModeAndCursorBack) {
   ASSERT_TRUE(pty.IsOpen());
   const tcflag_t modesBefore = pty.LocalModes();
   {
-    TtyDevice device(pty.TakeTerminal(), true);
+    TtyDevice device(pty.TakeTerminal(), OutputCharset::Utf8());
     ASSERT_TRUE(device.EnterRawMode());
     device.HideCursor();
     EXPECT_EQ(0u, pty.LocalModes() & (ICANON | ECHO | ISIG | IEXTEN));
@@ -64,7 +64,7 @@ TEST(TtyDeviceTest, TellsTheWindowSize) {
   size.ws_col = 132;
   size.ws_row = 43;
   ASSERT_EQ(0, ioctl(pty.Terminal(), TIOCSWINSZ, &size));
-  TtyDevice device(pty.TakeTerminal(), true);
+  TtyDevice device(pty.TakeTerminal(), OutputCharset::Utf8());
   int columns = 0, rows = 0;
   ASSERT_TRUE(device.WindowSize(columns, rows));
   EXPECT_EQ(132, columns);

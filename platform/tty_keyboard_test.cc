@@ -33,7 +33,7 @@ TEST(TtyKeyboardTest, ReadsOneKeyRawAndLeavesNothingBehind) {
     PseudoTerminalPair pty;
     ASSERT_TRUE(pty.IsOpen());
     const tcflag_t modesBefore = pty.LocalModes();
-    TtyDevice device(pty.TakeTerminal(), true);
+    TtyDevice device(pty.TakeTerminal(), OutputCharset::Utf8());
     TtyKeyboard keyboard(device);
     pty.Type("typed before the wait\n");
     ASSERT_TRUE(pty.WaitForTypedKeys());
@@ -55,7 +55,7 @@ TEST(TtyKeyboardTest, ReadsOneKeyRawAndLeavesNothingBehind) {
 TEST(TtyKeyboardTest, GivesNoKeyWhenTheTerminalGoesAway) {
   PseudoTerminalPair pty;
   ASSERT_TRUE(pty.IsOpen());
-  TtyDevice device(pty.TakeTerminal(), true);
+  TtyDevice device(pty.TakeTerminal(), OutputCharset::Utf8());
   TtyKeyboard keyboard(device);
   auto key = std::async(std::launch::async, [&keyboard] { return keyboard.ReadKey(); });
   ASSERT_TRUE(pty.WaitForRawMode());
@@ -64,11 +64,11 @@ TEST(TtyKeyboardTest, GivesNoKeyWhenTheTerminalGoesAway) {
 }
 
 TEST(TtyKeyboardTest, GivesNoKeyWithoutATerminal) {
-  TtyDevice none(-1, true);
+  TtyDevice none(-1, OutputCharset::Utf8());
   EXPECT_EQ(-1, TtyKeyboard(none).ReadKey());
   int ends[2];
   ASSERT_EQ(0, pipe(ends));
-  TtyDevice pipeDevice(ends[0], true);  // a pipe is no terminal: nothing to wait for
+  TtyDevice pipeDevice(ends[0], OutputCharset::Utf8());  // a pipe is no terminal: nothing to wait for
   EXPECT_EQ(-1, TtyKeyboard(pipeDevice).ReadKey());
   close(ends[1]);
 }

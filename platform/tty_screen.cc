@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/cp437.h"
 #include "platform/sgr_rendition.h"
 
 namespace platform {
@@ -17,33 +16,6 @@ constexpr char kRestoreCursor[] =
 
 std::string MoveTo(int column, int row) {
   return "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
-
-// How a CP437 byte goes to the terminal. Outside UTF-8 the byte goes itself, except what a terminal
-// would take as a control (C0 and C1) and the box lines, which take their ASCII look.
-std::string Cp437Glyph(unsigned char byte, bool isUtf8) {
-  std::string glyph;
-  if (isUtf8) {
-    AppendUtf8(glyph, Cp437ToUnicode(byte));
-    return glyph;
-  }
-  switch (byte) {
-    case 0x00:
-      return " ";
-    case 0xB3:  // │
-      return "|";
-    case 0xC4:  // ─
-      return "-";
-    case 0xDA:  // ┌
-    case 0xBF:  // ┐
-    case 0xC0:  // └
-    case 0xD9:  // ┘
-      return "+";
-    default:
-      break;
-  }
-  if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) return "?";
-  return std::string(1, static_cast<char>(byte));
 }
 
 }  // namespace
@@ -72,7 +44,10 @@ void TtyScreen::SetAttributes(int column, int row, unsigned char attribute, int 
 
 void TtyScreen::Draw(int column, int row, const ScreenCell* cells, int count, bool ownRendition) {
   if (row < 0 || row >= captured.rows) return;
-  const bool haveTerminalView = !captured.terminalCells.empty() && device.IsUtf8();
+  const bool haveTerminalView = !captured.terminalCells.empty();
+  // The terminal's own glyphs go back where the terminal takes them: in a UTF-8 locale, or on a
+  // terminal that decodes UTF-8 anyway. Its renditions are plain SGR and go back in any locale.
+  const bool ownGlyphsFit = haveTerminalView && (device.Charset().IsUtf8() || captured.terminalDecodesUtf8);
   std::string out = kSaveCursor;
   std::string rendition;  // what the terminal is set to now, within this draw
   bool positioned = false;
@@ -92,12 +67,13 @@ void TtyScreen::Draw(int column, int row, const ScreenCell* cells, int count, bo
     bool exactGlyph = false;
     if (haveTerminalView && wanted.character == captured.cells[cell].character) {
       const TerminalCell& original = captured.terminalCells[cell];
-      glyph = original.glyph;
-      exactGlyph = true;
       if (ownRendition && wanted.attribute == captured.cells[cell].attribute) sequence = original.rendition;
-    } else {
-      glyph = Cp437Glyph(wanted.character, device.IsUtf8());
+      if (ownGlyphsFit) {
+        glyph = original.glyph;
+        exactGlyph = true;
+      }
     }
+    if (!exactGlyph) glyph = std::string(device.Charset().OutsideForm(wanted.character));
     int drawAt = at;
     if (glyph.empty()) {
       // The right half of a double-width character: it went out with the left half just drawn. Alone,

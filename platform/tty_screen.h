@@ -12,11 +12,12 @@ namespace platform {
 
 // The user's screen as it was captured at start, drawn on through escape sequences on the
 // terminal. Reading gives the captured cells with what has been drawn since. A drawn cell is
-// shown with the CP437 character's Unicode form in a UTF-8 locale (the byte itself elsewhere) and
-// its attribute as SGR; a cell drawn back to its captured character shows the terminal's own
-// character, and drawn back whole, the terminal's own rendition; a cell given an attribute alone
-// keeps its character and shows the attribute. The cursor is left
-// where the terminal had it. Without an open device nothing reaches the terminal.
+// shown with the CP437 character's form in the locale's character set (never a control) and its
+// attribute as SGR. A cell drawn back to its captured character shows the terminal's own character
+// where the terminal takes it (a UTF-8 locale, or a terminal that decodes UTF-8 anyway), and drawn
+// back whole, the terminal's own rendition in every locale; a cell given an attribute alone keeps
+// its character and shows the attribute. The cursor is left where the terminal had it. Without an
+// open device nothing reaches the terminal.
 class TtyScreen : public TextScreen {
  public:
   TtyScreen(ScreenImage image, TtyDevice& device);

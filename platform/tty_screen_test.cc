@@ -38,7 +38,7 @@ class TtyScreenTest : public ::testing::Test {
 };
 
 TEST_F(TtyScreenTest, DrawsCp437AsUnicodeAndAttributesAsSgr) {
-  TtyDevice device(ends[1], true);
+  TtyDevice device(ends[1], OutputCharset::Utf8());
   TtyScreen screen(ScreenImage::Blank(10, 3), device);
   const std::vector<ScreenCell> cells = {{0xDA, 0x4F}, {0xC4, 0x4F}, {'A', 0x07}, {0x00, 0x07}, {0x01, 0x07}};
   screen.DrawCells(2, 1, cells.data(), 5);
@@ -52,17 +52,17 @@ TEST_F(TtyScreenTest, DrawsCp437AsUnicodeAndAttributesAsSgr) {
   EXPECT_TRUE(screen.CellAt(7, 1) == ScreenCell{});
 }
 
-TEST_F(TtyScreenTest, OutsideUtf8SendsBytesWithAsciiLinesAndNoControls) {
-  TtyDevice device(ends[1], false);
+TEST_F(TtyScreenTest, InAsciiSendsBaseLettersAndAsciiLinesAndNoControls) {
+  TtyDevice device(ends[1], OutputCharset::Ascii());
   TtyScreen screen(ScreenImage::Blank(10, 1), device);
   const std::vector<ScreenCell> cells = {{0xDA, 0x07}, {0xC4, 0x07}, {0xB3, 0x07}, {0xA4, 0x07},
                                          {0x1B, 0x07}, {0x9B, 0x07}, {0x7F, 0x07}};
   screen.DrawCells(0, 0, cells.data(), 7);
-  EXPECT_EQ(kSaveCursor + "\x1B[1;1H\x1B[0;37;40m+-|\xA4???" + kRestoreCursor, Sent());
+  EXPECT_EQ(kSaveCursor + "\x1B[1;1H\x1B[0;37;40m+-|n???" + kRestoreCursor, Sent());
 }
 
 TEST_F(TtyScreenTest, NothingIsSentForCellsOutsideTheScreen) {
-  TtyDevice device(ends[1], true);
+  TtyDevice device(ends[1], OutputCharset::Utf8());
   TtyScreen screen(ScreenImage::Blank(3, 2), device);
   const std::vector<ScreenCell> cells(5, ScreenCell{'x', 0x07});
   screen.DrawCells(-1, 2, cells.data(), 5);  // below the last row
@@ -74,7 +74,7 @@ TEST_F(TtyScreenTest, NothingIsSentForCellsOutsideTheScreen) {
 }
 
 TEST_F(TtyScreenTest, CellsDrawnBackShowTheTerminalsOwnCharactersAndRenditions) {
-  TtyDevice device(ends[1], true);
+  TtyDevice device(ends[1], OutputCharset::Utf8());
   // ł and a wide character in a 256-colour pink, then a default blank.
   TtyScreen screen(ParseTmuxCapture("\x1B[38;5;200m\xC5\x82\xE4\xB8\xAD\x1B[0m ", 4, 1), device);
   std::vector<ScreenCell> cells;
@@ -98,8 +98,31 @@ TEST_F(TtyScreenTest, CellsDrawnBackShowTheTerminalsOwnCharactersAndRenditions) 
   EXPECT_EQ(kSaveCursor + "\x1B[1;3H\x1B[0;1;37;41m\xE2\x94\x82" + kRestoreCursor, Sent());
 }
 
+TEST_F(TtyScreenTest, OutsideUtf8CellsDrawnBackKeepTheTerminalsRenditions) {
+  TtyDevice device(ends[1], OutputCharset::Ascii());
+  // ł in a 256-colour pink, an 'a', and a blank in the terminal's default colours.
+  ScreenImage image = ParseTmuxCapture(
+      "\x1B[38;5;200m\xC5\x82"
+      "a\x1B[0m ",
+      3, 1);
+  for (const bool decodesUtf8 : {true, false}) {
+    SCOPED_TRACE(decodesUtf8 ? "a terminal that decodes UTF-8" : "one that does not");
+    image.terminalDecodesUtf8 = decodesUtf8;
+    TtyScreen screen(image, device);
+    std::vector<ScreenCell> cells;
+    for (int column = 0; column < 3; ++column) cells.push_back(screen.CellAt(column, 0));
+    screen.DrawCells(0, 0, cells.data(), 3);
+    // Where the terminal cannot take ł back, its CP437 stand-in shows, but the colours are its own.
+    EXPECT_EQ(kSaveCursor +
+                  (decodesUtf8 ? "\x1B[1;1H\x1B[0;38;5;200m\xC5\x82\x1B[1;2Ha\x1B[1;3H\x1B[0m "
+                               : "\x1B[1;1H\x1B[0;38;5;200m?a\x1B[0m ") +
+                  kRestoreCursor,
+              Sent());
+  }
+}
+
 TEST_F(TtyScreenTest, RightHalfOfAWideCharacterIsPutBackWithItsLeftHalf) {
-  TtyDevice device(ends[1], true);
+  TtyDevice device(ends[1], OutputCharset::Utf8());
   TtyScreen screen(ParseTmuxCapture("a\xE4\xB8\xAD"
                                     "b",
                                     4, 1),
@@ -119,7 +142,7 @@ TEST_F(TtyScreenTest, RightHalfOfAWideCharacterIsPutBackWithItsLeftHalf) {
 }
 
 TEST_F(TtyScreenTest, CursorIsHiddenAndShown) {
-  TtyDevice device(ends[1], true);
+  TtyDevice device(ends[1], OutputCharset::Utf8());
   TtyScreen screen(ScreenImage::Blank(3, 2), device);
   screen.SetCursor(CursorShape::kHidden);
   screen.SetCursor(CursorShape::kNormal);

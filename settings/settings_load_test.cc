@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/memory_file_system.h"
@@ -86,6 +88,22 @@ TEST_F(SettingsLoadTest, EveryKeyIsTaken) {
   EXPECT_EQ(8, settings.shadowColour);
   EXPECT_FALSE(settings.soundOk);
   EXPECT_FALSE(settings.soundError);
+}
+
+TEST_F(SettingsLoadTest, ShippedSettingsFileSetsEveryKeyToItsDefault) {
+  std::ifstream shipped(SHIPPED_SETTINGS_FILE, std::ios::binary);
+  ASSERT_TRUE(shipped) << SHIPPED_SETTINGS_FILE;
+  std::ostringstream contents;
+  contents << shipped.rdbuf();
+  // Every value away from its default first, so that a key the file leaves out shows.
+  std::string others = "[Fecha]\r\nSeparador=/\r\nComienzo=10\r\nFormato=ADM\r\n";
+  for (int month = 1; month <= 12; ++month) others += "Mes" + std::to_string(month) + "=X\r\n";
+  others += "[snapmsg]\r\nMarco=1\r\nInterior=2\r\nSombra=3\r\nSonidoOK=No\r\nSonidoError=No\r\n";
+  LoadFromIni(others);
+  LoadFromIni(contents.str());
+  ExpectDefaults(settings);
+  const char* const months[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
+  for (int month = 1; month <= 12; ++month) EXPECT_EQ(months[month - 1], MonthName(month));
 }
 
 TEST_F(SettingsLoadTest, SeparatorIsTheValuesFirstCharacterOrABlank) {

@@ -7,6 +7,8 @@ A private tmux server runs a stand-in editor (capture_e2e_editor.py) that draws 
 the editor's layout and colours and then starts snapmsg as the editor would. A run without a body
 file must show the alert box over the editor's screen, wait for a key and put the screen back cell
 for cell; a run with a body file must store the message, which python3-dbfread then reads back.
+Every test runs with snapmsg in a UTF-8 locale and again in the C locale, where the box is drawn in
+ASCII and the screen must still be put back exactly.
 
 Exit codes: 0 passed, 1 failed, 77 tmux or dbfread is missing (1 instead when CI=true).
 """
@@ -25,7 +27,8 @@ import time
 import unicodedata
 import unittest
 
-SKIP = 77
+from missing_tool import skip_or_fail
+
 WAIT_SECONDS = 30  # long enough for a sanitizer build on a busy machine
 EDITOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "capture_e2e_editor.py")
 SNAPMSG = None
@@ -168,6 +171,11 @@ def reads_keys_raw(tty_path):
 
 
 class SnapmsgInTmuxTest(unittest.TestCase):
+    # The locale snapmsg runs in: the pane's editor passes its environment on. Python must not
+    # replace the C locale with a UTF-8 one for its children.
+    LOCALE = {"LC_ALL": "C.UTF-8"}
+    FRAME = "\u250c\u2500\u2510\u2502\u2514\u2518"  # ┌─┐│└┘
+
     def setUp(self):
         self.temp = tempfile.TemporaryDirectory()
         self.dir = self.temp.name
@@ -181,7 +189,9 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         """Starts the stand-in editor and gives its pane once the editor's screen stands."""
         self.go = os.path.join(self.dir, "go")
         self.result = os.path.join(self.dir, "result")
-        command = ["env", "SNAPMSG_DIR=" + self.dir, sys.executable, EDITOR, SNAPMSG, body, self.go, self.result]
+        locale = ["%s=%s" % item for item in self.LOCALE.items()]
+        command = ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "PYTHONCOERCECLOCALE=0", *locale,
+                   "SNAPMSG_DIR=" + self.dir, sys.executable, EDITOR, SNAPMSG, body, self.go, self.result]
         pane = self.tmux.start(command)
         wait_for("the editor's screen", lambda: "F1 Ayuda" in self.tmux.capture(pane))
         return pane
@@ -212,9 +222,10 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         def text(row, first, last):
             return "".join(cell.text for cell in shown[row][first:last + 1])
 
-        self.assertEqual("\u250c" + "\u2500" * 6 + " SNAPMSG 1.0 " + "\u2500" * 19 + "\u2510", text(TOP, LEFT, RIGHT))
-        self.assertEqual("\u2502 " + MESSAGE + " \u2502", text(TOP + 1, LEFT, RIGHT))
-        self.assertEqual("\u2514" + "\u2500" * 38 + "\u2518", text(TOP + 2, LEFT, RIGHT))
+        top_left, line, top_right, side, bottom_left, bottom_right = self.FRAME
+        self.assertEqual(top_left + line * 6 + " SNAPMSG 1.0 " + line * 19 + top_right, text(TOP, LEFT, RIGHT))
+        self.assertEqual(side + " " + MESSAGE + " " + side, text(TOP + 1, LEFT, RIGHT))
+        self.assertEqual(bottom_left + line * 38 + bottom_right, text(TOP + 2, LEFT, RIGHT))
         for row in range(TOP, TOP + 3):
             for column in range(LEFT, RIGHT + 1):
                 self.assertEqual(BOX_STYLE, shown[row][column].style, (column, row))
@@ -273,6 +284,21 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         }], records)
 
 
+    def test_help_draws_nothing_and_reads_no_key(self):
+        pane = self.start_editor("--help")
+        self.run_tool()
+        result = self.tool_result()  # no key was sent
+        self.assertEqual(0, result["code"])
+        self.assertEqual("", result["stray"])
+        self.assertIn("uso: SNAPMSG <fichero>", self.tmux.capture(pane))
+        self.assertEqual("0", self.tmux.show(pane, "#{window_bell_flag}"))
+
+
+class SnapmsgInTmuxInTheCLocaleTest(SnapmsgInTmuxTest):
+    LOCALE = {"LANG": "C"}
+    FRAME = "+-+|++"
+
+
 def missing_tools():
     if shutil.which("tmux") is None:
         return "tmux is not installed (Debian package tmux)"
@@ -291,11 +317,7 @@ def main(arguments):
     SNAPMSG = os.path.abspath(arguments[1])
     missing = missing_tools()
     if missing:
-        if os.environ.get("CI") == "true":
-            print("FAIL: " + missing)
-            return 1
-        print("SKIP: " + missing)
-        return SKIP
+        return skip_or_fail(missing)
     # ctest ends a test that runs too long with SIGTERM: the tmux server must go then too.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("interrupted"))
     program = unittest.main(argv=[arguments[0], "-v"], exit=False)

@@ -3,6 +3,7 @@
 prints for the user's locale, how two runs at once share the archive, and its exit codes."""
 
 import os
+import stat
 import struct
 import subprocess
 import sys
@@ -53,6 +54,7 @@ class LoadmsgTest(unittest.TestCase):
     def run_loadmsg(self, *args, env=None, program=None):
         environment = {"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"}
         environment.update(env or {})
+        environment = {key: value for key, value in environment.items() if value}  # "" unsets
         return subprocess.run([program or LOADMSG, *args], env=environment, capture_output=True, timeout=120)
 
     def test_data_directory_comes_from_the_environment_or_the_program_link(self):
@@ -72,15 +74,105 @@ class LoadmsgTest(unittest.TestCase):
         self.assertEqual(1, record_count(linked))  # the link's directory, not the binary's
         self.assertIn(b"Creando el fichero " + linked.encode() + b"/MSG.DBF\n", result.stdout)
 
-    def test_output_follows_the_locale_and_never_passes_control_bytes(self):
-        export = self.write_export("export.txt", message(subject=b"Reuni\xa2n \x1b[2J"))
-        plain = self.run_loadmsg(export, env={"SNAPMSG_DIR": self.dir})
-        self.assertIn(b"NOTICIA: Reuni\xa2n ?[2J\n", plain.stdout)
-        utf8 = self.run_loadmsg(export, env={"SNAPMSG_DIR": self.dir, "LC_ALL": "C.UTF-8"})
-        self.assertIn("NOTICIA: Reunión ←[2J\n".encode("utf-8"), utf8.stdout)
-        self.assertNotIn(b"\x1b", plain.stdout + utf8.stdout)
+    def test_installed_program_keeps_its_archive_in_the_data_directory(self):
+        # A directory on PATH stands for an install directory; the link in it for the installed program.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        os.symlink(os.path.abspath(LOADMSG), os.path.join(bin_dir, "loadmsg"))
+        home = os.path.join(self.dir, "home")
+        data = os.path.join(home, ".local", "share", "snapmsg")
+        path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+        cases = [
+            ("found through PATH", "loadmsg", {}, data),
+            ("full path inside PATH", os.path.join(bin_dir, "loadmsg"), {}, data),
+            ("XDG_DATA_HOME", "loadmsg", {"XDG_DATA_HOME": os.path.join(self.dir, "xdg")},
+             os.path.join(self.dir, "xdg", "snapmsg")),
+            ("relative XDG_DATA_HOME", "loadmsg", {"XDG_DATA_HOME": "xdg"}, data),
+            ("SNAPMSG_DIR first", "loadmsg", {"SNAPMSG_DIR": self.dir}, self.dir),
+        ]
+        for name, program, env, directory in cases:
+            with self.subTest(name):
+                export = self.write_export("export.txt", message())
+                before = record_count(directory) if os.path.exists(os.path.join(directory, "MSG.DBF")) else 0
+                result = self.run_loadmsg(export, program=program, env=dict(env, PATH=path, HOME=home))
+                self.assertEqual(0, result.returncode, result.stdout)
+                self.assertEqual(before + 1, record_count(directory))
+                self.assertIn(b"el fichero " + directory.encode() + b"/MSG.DBF\n", result.stdout)
+        for made in (home, os.path.join(home, ".local"), os.path.join(home, ".local", "share"), data):
+            self.assertEqual(0o700, stat.S_IMODE(os.stat(made).st_mode), made)
+        self.assertFalse(os.path.exists(os.path.join(bin_dir, "MSG.DBF")))
+
+        # A home under a file: the directory cannot be made, and nothing is read or deleted.
+        blocked = self.write_export("blocked", b"")
+        export = self.write_export("export.txt", message())
+        result = self.run_loadmsg("-d", export, program="loadmsg", env={"PATH": path, "HOME": blocked})
+        self.assertEqual(3, result.returncode)
+        self.assertTrue(result.stdout.endswith(
+            b"Error abriendo el fichero " + blocked.encode() + b"/.local/share/snapmsg\n"), result.stdout)
+        self.assertTrue(os.path.exists(export))
+
+    def test_options(self):
+        usage = b"uso: LOADMSG [-d] <fichero texto>\n\n     -d: Borra el fichero de texto despues de leerlo.\n"
+        cases = [
+            (["--help"], 0, b"LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n" + usage, b""),
+            (["--version"], 0, b"loadmsg 1.0\n", b""),
+            (["-x", "export.txt"], 1, b"", usage),
+            (["-d"], 1, b"", usage),
+        ]
+        for arguments, code, output, errors in cases:
+            with self.subTest(arguments):
+                result = self.run_loadmsg(*arguments, env={"SNAPMSG_DIR": self.dir})
+                self.assertEqual(code, result.returncode)
+                self.assertTrue(result.stdout.startswith(output), result.stdout)
+                self.assertEqual(errors, result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "MSG.DBF")))
+        export = self.write_export("-x", message())
+        result = subprocess.run([LOADMSG, "--", "-x"], cwd=self.dir, env={"SNAPMSG_DIR": self.dir, "LC_ALL": "C"},
+                                capture_output=True, timeout=120)
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertEqual(1, record_count(self.dir))
+        self.assertTrue(os.path.exists(export))
+
+    def test_output_follows_every_locale_and_never_passes_control_characters(self):
+        # A subject with an accent, an escape sequence and the CSI byte, in a file whose name holds
+        # a raw 0x9B and the UTF-8 form of U+009B.
+        name = os.path.join(self.dir.encode(), b"caf\xc3\xa9 \x9b \xc2\x9b.txt")
+        with open(name, "wb") as out:
+            out.write(message(subject=b"Reuni\xa2n \x1b[2J \x9b"))
+        latin1 = self.latin1_locale()
+        utf8_name = b"caf\xc3\xa9 ? ?.txt"
+        cases = [
+            ("C", {"LC_ALL": "C"}, b"Reunion ?[2J ?", b"caf\xc3\xa9 ? \xc2?.txt"),
+            ("POSIX in LANG", {"LC_ALL": "", "LANG": "POSIX"}, b"Reunion ?[2J ?", b"caf\xc3\xa9 ? \xc2?.txt"),
+            ("C.UTF-8", {"LC_ALL": "C.UTF-8"}, "Reunión ←[2J ¢".encode(), utf8_name),
+            ("uninstalled UTF-8", {"LC_ALL": "", "LANG": "eo_XX.utf8"}, "Reunión ←[2J ¢".encode(), utf8_name),
+            ("ISO-8859-1", latin1, b"Reuni\xf3n ?[2J \xa2", b"caf\xc3\xa9 ? \xc2?.txt"),
+        ]
+        for locale_name, env, subject, shown_name in cases:
+            with self.subTest(locale_name):
+                if env is None:
+                    if os.environ.get("CI") == "true":
+                        self.fail("localedef cannot make an ISO-8859-1 locale (Debian package locales)")
+                    self.skipTest("localedef cannot make an ISO-8859-1 locale (Debian package locales)")
+                env = dict(env, SNAPMSG_DIR=self.dir)
+                result = self.run_loadmsg(name, env=env)
+                self.assertEqual(0, result.returncode, result.stdout)
+                self.assertIn(b"\nNOTICIA: " + subject + b"\n", result.stdout)
+                self.assertIn(b"Leyendo el fichero " + os.path.join(self.dir.encode(), shown_name), result.stdout)
+                self.assertNotIn(b"\x1b", result.stdout)
         with open(os.path.join(self.dir, "MSG.DBF"), "rb") as table:
-            self.assertIn(b"Reuni\xa2n \x1b[2J", table.read())  # the file keeps the message's bytes
+            self.assertIn(b"Reuni\xa2n \x1b[2J \x9b", table.read())  # the file keeps the message's bytes
+
+    def latin1_locale(self):
+        """The environment of a private ISO-8859-1 locale that localedef makes; None when it cannot."""
+        locales = os.path.join(self.dir, "locales")
+        os.mkdir(locales)
+        try:
+            subprocess.run(["localedef", "-i", "es_ES", "-f", "ISO-8859-1", os.path.join(locales, "es_ES.ISO-8859-1")],
+                           capture_output=True, timeout=120, check=True)
+        except (OSError, subprocess.CalledProcessError):
+            return None
+        return {"LOCPATH": locales, "LC_ALL": "es_ES.ISO-8859-1"}
 
     def test_two_runs_at_once_both_land_whole(self):
         count = 20000
@@ -109,7 +201,7 @@ class LoadmsgTest(unittest.TestCase):
         export += message()  # the default layout no longer reads
         result = self.run_loadmsg(self.write_export("export.txt", export), env={"SNAPMSG_DIR": self.dir})
         self.assertEqual(0, result.returncode)
-        self.assertIn(b"Error leyendo FECHA en mensaje del \xa0rea NOTICIA\n", result.stdout)
+        self.assertIn(b"Error leyendo FECHA en mensaje del area NOTICIA\n", result.stdout)  # área in ASCII
         self.assertEqual(2, record_count(self.dir))
         with open(os.path.join(self.dir, "MSG.DBF"), "rb") as table:
             table.seek(258)

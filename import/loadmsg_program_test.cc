@@ -1,0 +1,110 @@
+#include "import/loadmsg_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fixed_clock.h"
+#include "platform/memory_directory_maker.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_console.h"
+
+namespace import {
+namespace {
+
+const std::string kTitle = "LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n";
+const std::string kUsage =
+    "uso: LOADMSG [-d] <fichero texto>\n\n"
+    "     -d: Borra el fichero de texto despu\x82s de leerlo.\n";  // después
+const std::string kData = "/home/ana/.local/share/snapmsg";
+
+// One message in the editor's export layout.
+std::string OneMessage() {
+  std::string separator(80, '\xCD');
+  separator.replace(70, 9, " NOTICIA ");
+  std::string from = "  From: Juan";
+  from.resize(64, ' ');
+  return separator + "\r\n\r\n" + from + "05 Ene 94\r\n  To  : Todos\r\n  Subj: Hola\r\n\r\nCuerpo\r\n";
+}
+
+class LoadmsgProgramTest : public ::testing::Test {
+ protected:
+  LoadmsgProgramTest() {
+    installed.programPath = kData + "/loadmsg";
+    installed.inDataDirectory = true;
+    installed.dataDirectory = kData;
+    files.SetContents("/in/export.txt", OneMessage());
+  }
+
+  ExitCode Run(const std::vector<std::string>& arguments, const platform::ProgramLocation& location) {
+    return RunLoadmsg(arguments, location, files, directories, clock, output, errors);
+  }
+
+  platform::ProgramLocation installed;
+  platform::MemoryFileSystem files;
+  platform::MemoryDirectoryMaker directories;
+  platform::FixedClock clock{{2024, 3, 5}};
+  platform::RecordingConsole output;
+  platform::RecordingConsole errors;
+};
+
+TEST_F(LoadmsgProgramTest, OptionsAnswerOnTheirOwnStreamAndTouchNothing) {
+  const std::string help = kTitle + kUsage +
+                           "     --: Lo que sigue es el nombre del fichero, aunque empiece por -.\n"
+                           "     -h, --help: Muestra esta ayuda.\n"
+                           "     --version: Muestra la versi\xA2n del programa.\n";  // versión
+  const struct {
+    std::vector<std::string> arguments;
+    ExitCode exitCode;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {{"--help"}, ExitCode::kDone, help, ""},
+      {{"-h", "/in/export.txt"}, ExitCode::kDone, help, ""},
+      {{"--version"}, ExitCode::kDone, "loadmsg 1.0\n", ""},
+      {{"-x", "/in/export.txt"}, ExitCode::kUsage, "", kUsage},
+      {{"-d"}, ExitCode::kUsage, "", kUsage},
+      {{}, ExitCode::kUsage, kTitle + kUsage, ""},  // no arguments at all: the usage on standard output
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
+    output.Clear();
+    errors.Clear();
+    EXPECT_EQ(c.exitCode, Run(c.arguments, installed));
+    EXPECT_EQ(c.output, output.Output());
+    EXPECT_EQ(c.errors, errors.Output());
+    EXPECT_TRUE(directories.NoneMade());
+    EXPECT_FALSE(files.Exists(kData + "/MSG.DBF"));
+    EXPECT_TRUE(files.Exists("/in/export.txt"));
+  }
+}
+
+TEST_F(LoadmsgProgramTest, InstalledProgramMakesItsDataDirectoryFirst) {
+  ASSERT_EQ(ExitCode::kDone, Run({"-d", "/in/export.txt"}, installed));
+  EXPECT_TRUE(directories.WasMade(kData));
+  EXPECT_NE(std::string::npos, output.Output().find("Creando el fichero " + kData + "/MSG.DBF\n"));
+  EXPECT_EQ(258 + 209 + 1, files.Contents(kData + "/MSG.DBF").size());  // one record
+  EXPECT_FALSE(files.Exists("/in/export.txt"));
+}
+
+TEST_F(LoadmsgProgramTest, DataDirectoryThatCannotBeMadeFailsAsAnUnusableTable) {
+  directories.FailFor(kData);
+  EXPECT_EQ(ExitCode::kStorageFailed, Run({"-d", "/in/export.txt"}, installed));
+  EXPECT_EQ(kTitle + "Error abriendo el fichero " + kData + "\n", output.Output());
+  EXPECT_EQ("", errors.Output());
+  EXPECT_FALSE(files.Exists(kData + "/MSG.DBF"));
+  EXPECT_TRUE(files.Exists("/in/export.txt"));
+}
+
+TEST_F(LoadmsgProgramTest, ProgramOutsideAnInstallDirectoryMakesNoDirectory) {
+  platform::ProgramLocation beside;
+  beside.programPath = "/mail/loadmsg";  // SNAPMSG_DIR, or a program in a data directory
+  files.SetContents("-x", OneMessage());
+  ASSERT_EQ(ExitCode::kDone, Run({"--", "-x"}, beside));
+  EXPECT_TRUE(directories.NoneMade());
+  EXPECT_NE(std::string::npos, output.Output().find("Leyendo el fichero -x\nCreando el fichero /mail/MSG.DBF\n"));
+}
+
+}  // namespace
+}  // namespace import
