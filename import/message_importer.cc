@@ -196,7 +196,7 @@ int MessageImporter::TakeSubject(const Line& line) {
 void MessageImporter::ShowProgress(bool memoBegun) {
   // The line of a message whose memo is begun waits for its record; that of one rejected now does not.
   Say(memoBegun ? recordsAppended + 1 : recordsAppended,
-      platform::ConsoleBytes(console.IsUtf8(), import_texts::kProgress,
+      platform::ConsoleBytes(console.Charset(), import_texts::kProgress,
                              {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
                               platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))}));
 }
@@ -207,10 +207,10 @@ void MessageImporter::ShowError(ReadResult result) {
   const char* field = nullptr;
   switch (result) {
     case ReadResult::kBadArea:
-      Say(recordsAppended, platform::ConsoleBytes(console.IsUtf8(), import_texts::kBadArea));
+      Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kBadArea));
       return;
     case ReadResult::kMemoNotBegun:
-      Say(recordsAppended, platform::ConsoleBytes(console.IsUtf8(), import_texts::kMemoNotBegun));
+      Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kMemoNotBegun));
       return;
     case ReadResult::kBadFrom:
       field = "FROM";
@@ -227,7 +227,7 @@ void MessageImporter::ShowError(ReadResult result) {
     default:
       return;
   }
-  Say(recordsAppended, platform::ConsoleBytes(console.IsUtf8(), import_texts::kBadHeaderLine,
+  Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kBadHeaderLine,
                                               {platform::ProgramText(field), platform::MessageText(area)}));
 }
 
