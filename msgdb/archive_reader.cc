@@ -1,0 +1,182 @@
+#include "msgdb/archive_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "msgdb/dbf_format.h"
+#include "msgdb/memo_file.h"
+#include "msgdb/memo_pointer.h"
+#include "msgdb/message_layout.h"
+#include "msgdb/message_table.h"
+
+namespace msgdb {
+namespace {
+
+constexpr int kHeaderBytesRead = 258;  // the header of a message table, the longest one taken
+constexpr std::uint32_t kChunkRecords = 4096;
+constexpr std::int64_t kWindowBytes = 256 * 1024;
+
+ArchiveRead Failed(ReadStatus status, ArchiveFile file) { return {status, file}; }
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(platform::FileSystem& files) : fileSystem(files) {}
+
+ArchiveRead ArchiveReader::Open(const std::string& path) {
+  tablePath = path;
+  memoPath = MessageTable::MemoPathFor(path);
+  recordCount = 0;
+  chunkCount = 0;
+  memos.reset();
+  table.reset();
+  switch (fileSystem.Kind(path)) {
+    case platform::PathKind::kMissing:
+      return Failed(ReadStatus::kCannotOpen, ArchiveFile::kTable);
+    case platform::PathKind::kRegularFile:
+      break;
+    case platform::PathKind::kDirectory:
+    case platform::PathKind::kOther:
+      return Failed(ReadStatus::kForeign, ArchiveFile::kTable);
+  }
+  table = fileSystem.Open(path, platform::OpenMode::kRead);
+  if (!table) return Failed(ReadStatus::kCannotOpen, ArchiveFile::kTable);
+  // The header before the size: records that the count takes in are in the file before it is
+  // written, so a size taken afterwards holds them.
+  char header[kHeaderBytesRead];
+  const long headerRead = table->ReadAt(0, header, kHeaderBytesRead);
+  const std::int64_t size = table->Seek(0, platform::SeekFrom::kEnd);
+  if (headerRead < 0 || size < 0) return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
+  if (!HasMessageLayout(std::string_view(header, static_cast<std::size_t>(headerRead)), size)) {
+    return Failed(ReadStatus::kForeign, ArchiveFile::kTable);
+  }
+  headerLength = GetUint16(header + kHeaderLengthOffset);
+  recordCount = GetUint32(header + kRecordCountOffset);
+  return {};
+}
+
+ArchiveRead ArchiveReader::OpenMemos() {
+  // Beside the file the table really is, as the writers keep it.
+  const std::string resolved = fileSystem.ResolvePath(tablePath);
+  memoPath = MessageTable::MemoPathFor(resolved.empty() ? tablePath : resolved);
+  memos.reset();
+  memoLimit = 0;
+  windowLength = 0;
+  if (recordCount == 0) return {};  // nothing points into it
+  switch (fileSystem.Kind(memoPath)) {
+    case platform::PathKind::kMissing:
+      return Failed(ReadStatus::kCannotOpen, ArchiveFile::kMemo);
+    case platform::PathKind::kRegularFile:
+      break;
+    case platform::PathKind::kDirectory:
+    case platform::PathKind::kOther:
+      return Failed(ReadStatus::kForeign, ArchiveFile::kMemo);
+  }
+  memos = fileSystem.Open(memoPath, platform::OpenMode::kRead);
+  if (!memos) return Failed(ReadStatus::kCannotOpen, ArchiveFile::kMemo);
+  char nextFree[kNextFreeBlockBytes];
+  const std::int64_t size = memos->Seek(0, platform::SeekFrom::kEnd);
+  if (size < 0) return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
+  if (size < kMemoBlockBytes) return Failed(ReadStatus::kForeign, ArchiveFile::kMemo);
+  if (memos->ReadAt(0, nextFree, kNextFreeBlockBytes) != kNextFreeBlockBytes) {
+    return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
+  }
+  nextFreeBlock = GetUint32(nextFree);
+  // A table's memo file points at most one block past its end; a foreign file's first bytes read
+  // as any number.
+  if (nextFreeBlock > static_cast<std::int64_t>(BlocksCovering(size)) + 1) {
+    return Failed(ReadStatus::kForeign, ArchiveFile::kMemo);
+  }
+  // The counted records' memos were durable before the next free block that covers them was
+  // written, and that before the count: whatever lies past it belongs to no counted record.
+  memoLimit = std::min<std::int64_t>(size, static_cast<std::int64_t>(nextFreeBlock) * kMemoBlockBytes);
+  return {};
+}
+
+ArchiveRead ArchiveReader::ReadRecord(std::uint32_t recordNumber, MessageRecord& record) {
+  if (!table || recordNumber == 0 || recordNumber > recordCount) {
+    return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
+  }
+  if (recordNumber < chunkFirst || recordNumber - chunkFirst >= chunkCount) {
+    chunkCount = 0;
+    const std::uint32_t count = std::min(kChunkRecords, recordCount - recordNumber + 1);
+    chunk.resize(static_cast<std::size_t>(count) * kMessageRecordBytes);
+    const auto bytes = static_cast<long>(chunk.size());
+    const std::int64_t offset = headerLength + static_cast<std::int64_t>(recordNumber - 1) * kMessageRecordBytes;
+    if (table->ReadAt(offset, chunk.data(), bytes) != bytes)
+      return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
+    chunkFirst = recordNumber;
+    chunkCount = count;
+  }
+  std::memcpy(record.bytes.data(),
+              chunk.data() + static_cast<std::size_t>(recordNumber - chunkFirst) * kMessageRecordBytes,
+              kMessageRecordBytes);
+  return {};
+}
+
+bool ArchiveReader::FillWindow(std::int64_t offset, std::int64_t limit) {
+  windowLength = 0;
+  window.resize(static_cast<std::size_t>(kWindowBytes));
+  const auto length = static_cast<long>(std::min(kWindowBytes, limit - offset));
+  if (memos->ReadAt(offset, window.data(), length) != length) return false;
+  windowStart = offset;
+  windowLength = length;
+  return true;
+}
+
+ArchiveRead ArchiveReader::ReadMemo(const MessageRecord& record, std::string& body, bool& hasMemo) {
+  body.clear();
+  hasMemo = false;
+  std::uint32_t block = 0;
+  switch (ParseMemoPointer(record.Text(kTextField), block)) {
+    case MemoPointer::kBlank:
+      return {};
+    case MemoPointer::kInvalid:
+      return Failed(ReadStatus::kMemoOutside, ArchiveFile::kMemo);
+    case MemoPointer::kBlock:
+      break;
+  }
+  if (!memos) return Failed(ReadStatus::kCannotOpen, ArchiveFile::kMemo);
+  const std::int64_t start = static_cast<std::int64_t>(block) * kMemoBlockBytes;
+  // Block 0 is the header.
+  if (block == 0 || start >= memoLimit) return Failed(ReadStatus::kMemoOutside, ArchiveFile::kMemo);
+
+  // The memo's end first, through the window; memos follow each other, so the next one is usually
+  // in it already.
+  std::int64_t end = -1;
+  for (std::int64_t position = start; end < 0;) {
+    if (position + 1 >= memoLimit) return Failed(ReadStatus::kMemoWithoutEnd, ArchiveFile::kMemo);
+    // Both bytes of a 1A 1A must be in the window to be seen together.
+    if (position < windowStart || position + 1 >= windowStart + windowLength) {
+      if (!FillWindow(position, memoLimit)) return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
+    }
+    const char* from = window.data() + (position - windowStart);
+    const auto* mark = static_cast<const char*>(
+        std::memchr(from, kMemoEnd[0], static_cast<std::size_t>(windowStart + windowLength - position)));
+    if (mark == nullptr) {
+      position = windowStart + windowLength;
+      continue;
+    }
+    position += mark - from;
+    if (position + 1 < windowStart + windowLength && mark[1] == kMemoEnd[1]) {
+      end = position;
+    } else if (position + 1 < windowStart + windowLength) {
+      ++position;  // a lone 0x1A is text
+    }
+  }
+
+  hasMemo = true;
+  if (start >= windowStart && end <= windowStart + windowLength) {
+    body.assign(window.data() + (start - windowStart), static_cast<std::size_t>(end - start));
+    return {};
+  }
+  body.resize(static_cast<std::size_t>(end - start));
+  const auto length = static_cast<long>(body.size());
+  if (memos->ReadAt(start, body.data(), length) != length) {
+    body.clear();
+    hasMemo = false;
+    return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
+  }
+  return {};
+}
+
+}  // namespace msgdb

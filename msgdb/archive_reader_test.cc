@@ -1,0 +1,339 @@
+#include "msgdb/archive_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "msgdb/message_table.h"
+#include "msgdb/test_archive.h"
+#include "msgdb/test_bytes.h"
+#include "platform/fixed_clock.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_console.h"
+
+namespace msgdb {
+
+void PrintTo(const ArchiveRead& result, std::ostream* out) {
+  *out << "{status " << static_cast<int>(result.status) << ", file " << static_cast<int>(result.file) << "}";
+}
+
+inline bool operator==(ArchiveRead a, ArchiveRead b) { return a.status == b.status && a.file == b.file; }
+
+namespace {
+
+constexpr const char* kTablePath = "/data/MSG.DBF";
+constexpr const char* kMemoPath = "/data/MSG.DBT";
+const ArchiveRead kOk;
+const ArchiveRead kTableForeign{ReadStatus::kForeign, ArchiveFile::kTable};
+const ArchiveRead kMemoForeign{ReadStatus::kForeign, ArchiveFile::kMemo};
+const ArchiveRead kMemoOutside{ReadStatus::kMemoOutside, ArchiveFile::kMemo};
+const ArchiveRead kMemoWithoutEnd{ReadStatus::kMemoWithoutEnd, ArchiveFile::kMemo};
+
+std::string Uint32(std::uint32_t value) {
+  std::string bytes;
+  for (int index = 0; index < 4; ++index) bytes += static_cast<char>((value >> (8 * index)) & 0xFF);
+  return bytes;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The 258-byte header of MSG.DBF counting `count` records, written out from the layout: version,
+// date, count, header and record length, twenty zeros, the seven descriptors, 0D 00.
+std::string TableHeader(std::uint32_t count) {
+  std::string header = Bytes("83 7C 03 05") + Uint32(count) + Bytes("02 01 D1 00") + Zeros(20);
+  const struct {
+    const char* name;
+    char type;
+    int length;
+  } fields[] = {{"AREA", 'C', 30}, {"FROM", 'C', 35},    {"FROMAD", 'C', 15}, {"DATE", 'D', 8},
+                {"TO", 'C', 35},   {"SUBJECT", 'C', 75}, {"TEXT", 'M', 10}};
+  for (const auto& field : fields) {
+    std::string descriptor(field.name);
+    descriptor.resize(11, '\0');
+    header += descriptor + field.type + Zeros(4) + static_cast<char>(field.length) + Zeros(15);
+  }
+  return header + Bytes("0D 00");
+}
+
+// A record of the area given, whose TEXT holds `text` right-aligned.
+std::string Record(const std::string& area, const std::string& text) {
+  return " " + Padded(area, 30) + Padded("Juan", 35) + Padded("2:341/14", 15) + "19940105" + Padded("Todos", 35) +
+         Padded("Hola", 75) + std::string(10 - text.size(), ' ') + text;
+}
+
+// MSG.DBT with its next free block, then the memos given, each from the block named.
+std::string MemoFile(std::uint32_t nextFree, const std::vector<std::pair<std::uint32_t, std::string>>& memos) {
+  std::string file = Uint32(nextFree) + Zeros(508);
+  for (const auto& memo : memos) {
+    file.resize(512 * static_cast<std::size_t>(memo.first), '\0');
+    file += memo.second;
+  }
+  return file;
+}
+
+class ArchiveReaderTest : public ::testing::Test {
+ protected:
+  // An archive of the bodies given, stored through the message table as the programs store it.
+  void StoreArchive(const std::vector<std::vector<std::string>>& bodies) {
+    MessageTable writer(files, clock, console);
+    writer.path = kTablePath;
+    ASSERT_TRUE(writer.Open().IsOk());
+    for (const auto& body : bodies) ASSERT_TRUE(StoreMessage(writer, body));
+    ASSERT_TRUE(writer.Close().IsOk());
+  }
+
+  bool StoreMessage(MessageTable& writer, const std::vector<std::string>& body) {
+    std::unique_ptr<MemoStream> stream;
+    std::uint32_t block = 0;
+    if (writer.BeginMemo(stream, block) != BeginMemoResult::kOk) return false;
+    for (const std::string& line : body) stream->WriteLine(line);
+    if (!writer.EndMemo(std::move(stream)).IsOk()) return false;
+    MessageRecord record;
+    std::string("NOTICIA").copy(record.Field(kAreaField), 7);
+    record.SetMemoBlock(block);
+    return writer.Append(record).IsOk();
+  }
+
+  void SetArchive(const std::string& table, const std::string& memo) {
+    files.SetContents(kTablePath, table);
+    files.SetContents(kMemoPath, memo);
+  }
+
+  // What the reader gives for every record: its bytes and its memo, "-" for none.
+  std::vector<std::string> ReadAll(ArchiveReader& source, ArchiveRead* failure = nullptr) {
+    std::vector<std::string> read;
+    for (std::uint32_t number = 1; number <= source.RecordCount(); ++number) {
+      MessageRecord record;
+      std::string body;
+      bool hasMemo = false;
+      ArchiveRead result = source.ReadRecord(number, record);
+      if (result.IsOk()) result = source.ReadMemo(record, body, hasMemo);
+      if (!result.IsOk()) {
+        if (failure) *failure = result;
+        break;
+      }
+      read.push_back(std::string(record.bytes.data(), record.bytes.size()));
+      read.push_back(hasMemo ? body : "-");
+    }
+    return read;
+  }
+
+  platform::MemoryFileSystem files;
+  platform::FixedClock clock{{2024, 3, 5}};
+  platform::RecordingConsole console;
+  ArchiveReader reader{files};
+};
+
+TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsAndTheirMemosAsStored) {
+  StoreArchive({{"uno"},
+                {},
+                {"a", "",
+                 "b\x1A"
+                 "c"},
+                {std::string(600 * 1024, 'x')}});
+  const ArchiveReading stored = ReadArchive(files.Contents(kTablePath), files.Contents(kMemoPath));
+  ASSERT_TRUE(stored.IsSound()) << stored.problem;
+  ASSERT_EQ(kOk, reader.Open(kTablePath));
+  ASSERT_EQ(kOk, reader.OpenMemos());
+  ASSERT_EQ(4u, reader.RecordCount());
+  std::vector<std::string> expected;
+  for (std::size_t index = 0; index < stored.records.size(); ++index) {
+    expected.push_back(stored.records[index]);
+    expected.push_back(stored.memos[index]);
+  }
+  EXPECT_EQ(expected, ReadAll(reader));
+  EXPECT_EQ(
+      "a\r\n\r\nb\x1A"
+      "c\r\n",
+      ReadAll(reader)[5]);  // a lone 0x1A is text
+  MessageRecord record;
+  EXPECT_EQ(ReadStatus::kReadFailed, reader.ReadRecord(0, record).status);
+  EXPECT_EQ(ReadStatus::kReadFailed, reader.ReadRecord(5, record).status);
+}
+
+TEST_F(ArchiveReaderTest, RefusesWhatIsNoMessageTable) {
+  const std::string good = TableHeader(1) + Record("NOTICIA", "1") + "\x1A";
+  auto with = [&good](std::size_t offset, const std::string& bytes) {
+    return good.substr(0, offset) + bytes + good.substr(offset + bytes.size());
+  };
+  std::string shortTerminator = good;
+  shortTerminator.erase(257, 1);  // 0x0D alone ends the descriptors
+  shortTerminator[8] = '\x01';
+  const struct {
+    const char* name;
+    std::string table;
+    ReadStatus status;
+  } cases[] = {
+      {"the table as written", good, ReadStatus::kOk},
+      {"descriptors ended by 0x0D alone", shortTerminator, ReadStatus::kOk},
+      {"without the end-of-file byte", good.substr(0, good.size() - 1), ReadStatus::kOk},
+      {"empty", "", ReadStatus::kForeign},
+      {"a header cut short", good.substr(0, 31), ReadStatus::kForeign},
+      {"no memo file", with(0, Bytes("03")), ReadStatus::kForeign},
+      {"records of 210 bytes", with(10, Bytes("D2 00")), ReadStatus::kForeign},
+      {"a header of 290 bytes", with(8, Bytes("22 01")), ReadStatus::kForeign},
+      {"another field name", with(32, "AREX"), ReadStatus::kForeign},
+      {"another type", with(32 + 11, "M"), ReadStatus::kForeign},
+      {"another length", with(32 + 16, Bytes("1F")), ReadStatus::kForeign},
+      {"decimals", with(32 + 17, Bytes("01")), ReadStatus::kForeign},
+      {"more records counted than held", with(4, Bytes("02")), ReadStatus::kForeign},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.SetContents(kTablePath, c.table);
+    EXPECT_EQ(c.status, reader.Open(kTablePath).status);
+    EXPECT_EQ(c.status == ReadStatus::kOk ? 1u : 0u, reader.RecordCount());
+  }
+  files.Remove(kTablePath);
+  EXPECT_EQ((ArchiveRead{ReadStatus::kCannotOpen, ArchiveFile::kTable}), reader.Open(kTablePath));
+  files.AddDirectory(kTablePath);
+  EXPECT_EQ(kTableForeign, reader.Open(kTablePath));
+}
+
+TEST_F(ArchiveReaderTest, AGoodTableCutAtEveryLengthIsReadOnlyWhole) {
+  const std::string good = TableHeader(2) + Record("UNO", "") + Record("DOS", "") + "\x1A";
+  const std::size_t whole = 258 + 2 * 209;
+  for (std::size_t length = 0; length <= good.size(); ++length) {
+    SCOPED_TRACE(length);
+    files.SetContents(kTablePath, good.substr(0, length));
+    ASSERT_EQ(length >= whole ? ReadStatus::kOk : ReadStatus::kForeign, reader.Open(kTablePath).status);
+    if (length >= whole) {
+      EXPECT_EQ(4u, ReadAll(reader).size());
+    }
+  }
+}
+
+TEST_F(ArchiveReaderTest, RefusesAMemoFileThatIsNoTables) {
+  const std::string table = TableHeader(1) + Record("NOTICIA", "1") + "\x1A";
+  const struct {
+    const char* name;
+    std::string memo;  // "missing" for none
+    ArchiveRead result;
+  } cases[] = {
+      {"as written", MemoFile(2, {{1, "hola\r\n\x1A\x1A"}}), kOk},
+      {"missing", "missing", {ReadStatus::kCannotOpen, ArchiveFile::kMemo}},
+      {"empty", "", kMemoForeign},
+      {"shorter than its header", std::string(100, '\0'), kMemoForeign},
+      {"a next free block far past its end", MemoFile(9, {{1, "hola\r\n\x1A\x1A"}}), kMemoForeign},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kMemoPath);
+    SetArchive(table, c.memo);
+    if (c.memo == "missing") files.Remove(kMemoPath);
+    ASSERT_EQ(kOk, reader.Open(kTablePath));
+    EXPECT_EQ(c.result, reader.OpenMemos());
+  }
+  // A table without records needs no memo file.
+  files.Remove(kMemoPath);
+  files.SetContents(kTablePath, TableHeader(0) + "\x1A");
+  ASSERT_EQ(kOk, reader.Open(kTablePath));
+  EXPECT_EQ(kOk, reader.OpenMemos());
+  files.AddDirectory(kMemoPath);
+  files.SetContents(kTablePath, table);
+  ASSERT_EQ(kOk, reader.Open(kTablePath));
+  EXPECT_EQ(kMemoForeign, reader.OpenMemos());
+}
+
+TEST_F(ArchiveReaderTest, NamesTheRecordWhoseMemoIsOutsideOrWithoutEnd) {
+  const std::string memo = MemoFile(3, {{1, "uno\r\n\x1A\x1A"}, {2, "sin fin\r\n"}});
+  const struct {
+    const char* name;
+    std::string text;  // TEXT of the second record
+    std::string memo;
+    ArchiveRead result;
+  } cases[] = {
+      {"a memo of its own", "1", memo, kOk},
+      {"no memo", "", memo, kOk},
+      {"block 0, the header", "0", memo, kMemoOutside},
+      {"the next free block", "3", memo, kMemoOutside},
+      {"past the file", "4000000000", memo, kMemoOutside},
+      {"no number", "12ab", memo, kMemoOutside},
+      {"a number past 32 bits", "4294967296", memo, kMemoOutside},
+      {"a memo without its end", "2", memo, kMemoWithoutEnd},
+      // A run that stopped before its commit left a memo, ended, behind the next free block.
+      {"an end only past the next free block", "2", memo + std::string(1000, '\0') + "\x1A\x1A", kMemoWithoutEnd},
+      {"a lone 0x1A at the end", "2", memo + "\x1A", kMemoWithoutEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetArchive(TableHeader(2) + Record("UNO", "1") + Record("DOS", c.text) + "\x1A", c.memo);
+    ASSERT_EQ(kOk, reader.Open(kTablePath));
+    ASSERT_EQ(kOk, reader.OpenMemos());
+    ArchiveRead failure;
+    const std::vector<std::string> read = ReadAll(reader, &failure);
+    EXPECT_EQ(c.result, failure);
+    ASSERT_EQ(c.result.IsOk() ? 4u : 2u, read.size());  // the first record is read either way
+    EXPECT_EQ("uno\r\n", read[1]);
+    if (c.result.IsOk()) {
+      EXPECT_EQ(c.text.empty() ? "-" : "uno\r\n", read[3]);
+    }
+  }
+}
+
+// Memos are looked through a window of 256 KiB: an end on either side of its edge, and memos
+// longer than it, are read whole.
+TEST_F(ArchiveReaderTest, ReadsMemosAcrossTheEdgesOfItsWindow) {
+  constexpr std::size_t kWindow = 256 * 1024;
+  const std::string lengths[] = {std::string(kWindow - 2, 'a'), std::string(kWindow - 1, 'b'),
+                                 std::string(kWindow, 'c'), std::string(3 * kWindow + 7, 'd'),
+                                 std::string(kWindow - 1, '\x1A')};
+  std::vector<std::pair<std::uint32_t, std::string>> memos;
+  std::string table;
+  std::uint32_t block = 1;
+  for (const std::string& body : lengths) {
+    memos.push_back({block, body + "\x1A\x1A"});
+    table += Record("NOTICIA", std::to_string(block));
+    block += static_cast<std::uint32_t>((body.size() + 2 + 511) / 512);
+  }
+  SetArchive(TableHeader(5) + table + "\x1A", MemoFile(block, memos));
+  ASSERT_EQ(kOk, reader.Open(kTablePath));
+  ASSERT_EQ(kOk, reader.OpenMemos());
+  const std::vector<std::string> read = ReadAll(reader);
+  ASSERT_EQ(10u, read.size());
+  for (int index = 0; index < 4; ++index) EXPECT_EQ(lengths[index], read[2 * index + 1]) << index;
+  // A run of 0x1A ends at its first pair.
+  EXPECT_EQ("", read[9]);
+}
+
+// A writer holds the table's lock and has written records behind the counted ones: the reader
+// neither waits nor sees them, and keeps the count it read after the writer commits.
+TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsWhileAWriterAppends) {
+  StoreArchive({{"uno"}, {"dos"}});
+  MessageTable writer(files, clock, console);
+  writer.path = kTablePath;
+  ASSERT_TRUE(writer.Open().IsOk());
+  ASSERT_TRUE(StoreMessage(writer, {"tres"}));
+  ASSERT_TRUE(writer.WriteBatch().IsOk());
+  files.HoldLockElsewhere(kTablePath);  // the lock is of no matter to a reader
+  ASSERT_GT(files.Contents(kTablePath).size(), 258u + 2 * 209 + 1);
+  ASSERT_EQ(kOk, reader.Open(kTablePath));
+  ASSERT_EQ(kOk, reader.OpenMemos());
+  EXPECT_EQ(2u, reader.RecordCount());
+  ASSERT_TRUE(writer.Close().IsOk());
+  const std::vector<std::string> read = ReadAll(reader);
+  ASSERT_EQ(4u, read.size());
+  EXPECT_EQ("dos\r\n", read[3]);
+
+  ArchiveReader later(files);
+  ASSERT_EQ(kOk, later.Open(kTablePath));
+  ASSERT_EQ(kOk, later.OpenMemos());
+  EXPECT_EQ("tres\r\n", ReadAll(later).back());
+}
+
+TEST_F(ArchiveReaderTest, FindsTheMemoFileBesideTheTableALinkNames) {
+  StoreArchive({{"uno"}});
+  files.AddSymbolicLink("/elsewhere/MSG.DBF", kTablePath);
+  ASSERT_EQ(kOk, reader.Open("/elsewhere/MSG.DBF"));
+  ASSERT_EQ(kOk, reader.OpenMemos());
+  EXPECT_EQ(kMemoPath, reader.PathOf(ArchiveFile::kMemo));
+  EXPECT_EQ("uno\r\n", ReadAll(reader).back());
+}
+
+}  // namespace
+}  // namespace msgdb

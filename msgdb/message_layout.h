@@ -1,0 +1,17 @@
+#ifndef MSGDB_MESSAGE_LAYOUT_H_
+#define MSGDB_MESSAGE_LAYOUT_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace msgdb {
+
+// Whether a dBase file is a message table of this layout: version 0x83 (a table with a memo file),
+// the seven fields of messageSchema, a header of 258 bytes (or 257, its descriptors ended by 0x0D
+// alone), records of 209 bytes, and a file long enough for the records its header counts.
+// `header` holds the first bytes of the file, its whole header at least; `fileSize` is its size.
+bool HasMessageLayout(std::string_view header, std::int64_t fileSize);
+
+}  // namespace msgdb
+
+#endif  // MSGDB_MESSAGE_LAYOUT_H_
