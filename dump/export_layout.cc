@@ -1,0 +1,61 @@
+#include "dump/export_layout.h"
+
+#include "dump/field_text.h"
+#include "settings/date_field_writer.h"
+
+namespace dump {
+namespace {
+
+using namespace export_layout;
+
+// The labels of the editor's header lines, each six characters and the ':' at 6.
+constexpr const char* kFromLabel = " De   : ";
+constexpr const char* kToLabel = " Para : ";
+constexpr const char* kSubjectLabel = " Tema : ";
+
+void Put(std::string& line, std::size_t position, std::string_view text) {
+  if (line.size() < position + text.size()) line.resize(position + text.size(), ' ');
+  line.replace(position, text.size(), text);
+}
+
+}  // namespace
+
+void LayOutHeader(const msgdb::MessageRecord& record, const settings::Settings& settings, ExportHeader& header) {
+  const std::string_view area = WithoutFill(record.Text(msgdb::kAreaField));
+  header.separator.assign(kSeparatorCharacters, kLightLine);
+  header.separator[kSeparatorBlank] = ' ';
+  header.separator.replace(kAreaEnd + 1 - area.size(), area.size(), area);
+  header.separator[kAreaEnd - area.size()] = ' ';  // for no area, a blank at 77
+  static_assert(kAreaEnd + 1 > msgdb::kAreaField.width, "the longest area leaves room for the blank before it");
+
+  header.fromLine.assign(kFromLabel);
+  Put(header.fromLine, kFieldStart, record.Text(msgdb::kFromField));
+  Put(header.fromLine, kFromAddressStart, record.Text(msgdb::kFromAddressField));
+  static_assert(kFieldStart + msgdb::kFromField.width < kFromAddressStart, "a blank between name and address");
+  std::string date;
+  if (settings.dateColumn >= 0 && settings::DateFieldWriter::Layout(record.Text(msgdb::kDateField), settings, date)) {
+    Put(header.fromLine, static_cast<std::size_t>(settings.dateColumn), date);
+  }
+  header.fromLine.resize(WithoutFill(header.fromLine).size());
+
+  header.toLine.assign(kToLabel).append(WithoutFill(record.Text(msgdb::kToField)));
+  header.subjectLine.assign(kSubjectLabel).append(WithoutFill(record.Text(msgdb::kSubjectField)));
+}
+
+bool NextMemoLine(std::string_view& memo, std::string_view& line, bool& ended) {
+  if (memo.empty()) return false;
+  const auto end = memo.find("\r\n");
+  ended = end != std::string_view::npos;
+  line = memo.substr(0, end);
+  memo.remove_prefix(ended ? end + 2 : memo.size());
+  return true;
+}
+
+bool IsSeparatorLine(std::string_view line) {
+  if (line.size() != static_cast<std::size_t>(kSeparatorCharacters)) return false;
+  const char first = line[0];
+  return (first == kLightLine || first == kDoubleLine) && line[kSeparatorCharacters - 1] == first &&
+         line[kSeparatorBlank] == ' ';
+}
+
+}  // namespace dump

@@ -1,0 +1,64 @@
+#include "dump/list_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dump {
+namespace {
+
+TEST(ListLineTest, ColumnsShareTheWidth) {
+  const struct {
+    int width;
+    std::uint32_t records;
+    ListColumns columns;
+  } cases[] = {
+      {80, 5, {1, 16, 19, 30}},         // 1 + 10 + 65 texts + 4 blanks
+      {80, 1000000, {7, 14, 17, 28}},   // 59 for the texts
+      {132, 1000000, {7, 27, 33, 51}},  // 111
+      {250, 99, {2, 30, 35, 75}},       // every field whole; the line is shorter than the width
+      {20, 99, {2, 6, 7, 11}},          // laid out as 40
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const ListColumns columns = ColumnsFor(c.width, c.records);
+    EXPECT_EQ(c.columns.number, columns.number);
+    EXPECT_EQ(c.columns.area, columns.area);
+    EXPECT_EQ(c.columns.sender, columns.sender);
+    EXPECT_EQ(c.columns.subject, columns.subject);
+    EXPECT_LE(columns.number + 14 + columns.area + columns.sender + columns.subject, std::max(c.width, 40));
+  }
+}
+
+TEST(ListLineTest, FieldsAreCutAndPaddedToTheirColumns) {
+  msgdb::MessageRecord record;
+  auto put = [&record](msgdb::RecordField field, const std::string& text) {
+    text.copy(record.Field(field), text.size());
+  };
+  put(msgdb::kAreaField, "PROGRAMACION.EN.C");
+  put(msgdb::kFromField,
+      "Andr\x82s Ib\xA0\xA4"
+      "ez Garc\xA1"
+      "a");
+  put(msgdb::kDateField, "19940212");
+  put(msgdb::kSubjectField, "Punteros lejanos en modo real");
+  std::string line = "> ";
+  AppendListLine(line, {3, 8, 10, 12}, 42, record);
+  EXPECT_EQ(
+      "> "
+      " 42 "               // the number, right-aligned
+      "1994-02-12 "        // the date
+      "PROGRAMA "          // the area, cut to 8
+      "Andr\x82s Ib\xA0 "  // the sender, cut to 10
+      "Punteros lej",      // the subject, cut to 12
+      line);
+
+  record.BlankField(msgdb::kSubjectField);
+  std::string("2024-1-1").copy(record.Field(msgdb::kDateField), 8);
+  line.clear();
+  AppendListLine(line, {1, 4, 4, 12}, 7, record);
+  EXPECT_EQ("7 2024-1-1   PROG Andr", line);  // a date that is none as it is; no blanks at the end
+}
+
+}  // namespace
+}  // namespace dump

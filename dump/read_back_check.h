@@ -1,0 +1,30 @@
+#ifndef DUMP_READ_BACK_CHECK_H_
+#define DUMP_READ_BACK_CHECK_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "dump/export_layout.h"
+#include "msgdb/message_record.h"
+#include "settings/settings.h"
+
+namespace dump {
+
+// How loadmsg, with the same settings, reads back the export of one message.
+enum class ReadBack : std::uint8_t {
+  kSame,     // its record and memo as they are stored, but for the memo's block number
+  kSplit,    // a body line is a separator line: the message ends there, and the rest is another
+  kChanged,  // some of it comes back otherwise: a field the header lines cannot carry as it is (a
+             // zero byte, a line end, 0x1A, three blanks in a row, an area with a blank, a DATE that
+             // holds no date the settings lay out), no memo, or a body the export cannot carry (a
+             // line longer than the importer's pieces, a bare LF, a 0x1A, a last line without CR LF)
+};
+
+// Reads the header lines as the importer takes its fields from them, and the body as the export
+// holds it; `header` is what LayOutHeader made of the record, `body` its memo when hasMemo.
+ReadBack CheckReadBack(const msgdb::MessageRecord& record, const ExportHeader& header, bool hasMemo,
+                       std::string_view body, const settings::Settings& settings);
+
+}  // namespace dump
+
+#endif  // DUMP_READ_BACK_CHECK_H_
