@@ -1,0 +1,347 @@
+#include "dump/dump_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dump/dump_test_support.h"
+
+namespace dump {
+namespace {
+
+constexpr const char* kUsageStart = "uso: DUMPMSG [opciones]\n\n";
+
+// `count` light lines (─) in UTF-8.
+std::string LightLine(int count) {
+  std::string line;
+  for (int index = 0; index < count; ++index) line += "\xE2\x94\x80";
+  return line;
+}
+
+class DumpRunTest : public DumpTest {
+ protected:
+  // Three messages: accented text, control characters in a subject and a body, a long body line.
+  void StoreThree() {
+    Fields second;
+    second.area = "PROGRAMACION";
+    second.from =
+        "Andr\x82s Ib\xA0\xA4"
+        "ez";  // Andrés Ibáñez
+    second.address = "2:343/108";
+    second.date = "19940212";
+    second.subject = "Punteros \x1B[2J lejanos";  // an escape sequence
+    Fields third;
+    third.area = "HUMOR";
+    third.from = "Pedro Ruiz";
+    third.date = "19960229";
+    third.to =
+        "Mar\xA1"
+        "a";  // María
+    third.subject =
+        "El m\xA2"
+        "dem y el gato";
+    StoreArchive({{RecordOf(Fields()), std::string("Hola a todos,\r\n\r\nEl pr\xA2ximo s\xA0"
+                                                   "bado.\r\n")},
+                  {RecordOf(second), std::string("mov ax, seg buffer\r\n\x07\x1B]0;x\x07\r\n")},
+                  {RecordOf(third), std::string(std::string(89, '=') + "\r\nfin\r\n")}});
+  }
+};
+
+TEST_F(DumpRunTest, AnswersHelpAndVersion) {
+  EXPECT_EQ(ExitCode::kDone, Dump({"--version"}));
+  EXPECT_EQ("dumpmsg 1.0\n", output.Output());
+  EXPECT_EQ(ExitCode::kDone, Dump({"--list", "-h"}));
+  EXPECT_EQ(0u, output.Output().find("DUMPMSG 1.0 - Lectura y b\xC3\xBAsqueda de los mensajes de MSG.DBF\n\n"
+                                     "uso: DUMPMSG [opciones]\n\n"));
+  EXPECT_NE(std::string::npos,
+            output.Output().find("     --since AAAA-MM-DD: Los mensajes de esa fecha o posteriores.\n"));
+  EXPECT_EQ("", errors.Output());
+}
+
+TEST_F(DumpRunTest, RefusesABadCommandLineWithItsReason) {
+  StoreThree();
+  const struct {
+    std::vector<std::string> arguments;
+    const char* reason;
+  } cases[] = {
+      {{"--bogus"}, "dumpmsg: opci\xC3\xB3n desconocida: --bogus\n"},
+      {{"--area"}, "dumpmsg: falta el valor de --area\n"},
+      {{"--since", "05/01/1994"}, "dumpmsg: fecha no v\xC3\xA1lida en --since: 05/01/1994 (AAAA-MM-DD)\n"},
+      {{"--record", "x"}, "dumpmsg: n\xC3\xBAmero de registro no v\xC3\xA1lido: x\n"},
+      {{"--list", "-o", "x"}, "dumpmsg: --list, --count y -o no se combinan\n"},
+      {{"NOTICIAS"}, "dumpmsg: argumento de m\xC3\xA1s: NOTICIAS\n"},
+      {{"--bogus\x1B[2J"}, "dumpmsg: opci\xC3\xB3n desconocida: --bogus?[2J\n"},  // no control reaches the terminal
+      {{"--text", "\xE2\x82\xAC"},                                                // €
+       "dumpmsg: el texto de --text tiene caracteres que no existen en la p\xC3\xA1gina de c\xC3\xB3"
+       "digos 437\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(ExitCode::kUsage, Dump(c.arguments));
+    EXPECT_EQ(std::string(c.reason) + kUsageStart, errors.Output().substr(0, std::string(c.reason).size() + 25));
+    EXPECT_EQ("", output.Output());
+  }
+}
+
+TEST_F(DumpRunTest, ShowsEachMessageInTheExportLayout) {
+  StoreThree();
+  ASSERT_EQ(ExitCode::kDone, Dump({"--record", "1"}));
+  EXPECT_EQ(LightLine(66) + " NOTICIAS.ES " + LightLine(1) + "\n" +          // the area ends at 77
+                "\n" + " De   : Juan P\xC3\xA9rez" + std::string(26, ' ') +  // the name at 8, 35 wide, a blank
+                "2:341/14" + std::string(12, ' ') +                          // the address at 44
+                "05 Ene 1994\n"                                              // the date at 64
+                " Para : Todos\n"
+                " Tema : Reuni\xC3\xB3n de sysops\n"
+                "\n"
+                "Hola a todos,\n"
+                "\n"
+                "El pr\xC3\xB3ximo s\xC3\xA1"
+                "bado.\n",
+            output.Output());
+  EXPECT_EQ("", errors.Output());
+
+  // No control character of a message reaches the terminal, in any character set.
+  platform::RecordingConsole ascii(platform::OutputCharset::Ascii());
+  ASSERT_EQ(ExitCode::kDone, RunDumpmsg({}, kProgram, files, ascii, errors, 0));
+  ASSERT_EQ(ExitCode::kDone, Dump({}));
+  for (const std::string* shown : {&output.Output(), &ascii.Output()}) {
+    for (const char c : *shown) {
+      ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+      ASSERT_NE('\x7F', c);
+    }
+  }
+  EXPECT_NE(std::string::npos, output.Output().find(" Tema : Punteros \xE2\x86\x90[2J lejanos\n"));  // ←, the glyph
+  EXPECT_NE(std::string::npos, ascii.Output().find(" Tema : Punteros ?[2J lejanos\n"));
+  EXPECT_NE(std::string::npos, ascii.Output().find(" De   : Andres Ibanez"));
+  EXPECT_NE(std::string::npos, ascii.Output().find("------ HUMOR -\n"));
+  // Each memo line is a line here; only the export joins a line of 89 to the next.
+  EXPECT_NE(std::string::npos, output.Output().find("\n" + std::string(89, '=') + "\nfin\n"));
+}
+
+TEST_F(DumpRunTest, ListsOneLinePerMessageInColumnsOfTheWidth) {
+  StoreThree();
+  ASSERT_EQ(ExitCode::kDone, Dump({"--list"}));  // no terminal: 80 columns
+  EXPECT_EQ(
+      "1 1994-01-05 NOTICIAS.ES      Juan P\xC3\xA9rez          Reuni\xC3\xB3n de sysops\n"
+      "2 1994-02-12 PROGRAMACION     Andr\xC3\xA9s Ib\xC3\xA1\xC3\xB1"
+      "ez       Punteros \xE2\x86\x90[2J lejanos\n"
+      "3 1996-02-29 HUMOR            Pedro Ruiz          El m\xC3\xB3"
+      "dem y el gato\n",
+      output.Output());
+  ASSERT_EQ(ExitCode::kDone, Dump({"--list", "--subject", "gato"}, 40));
+  EXPECT_EQ(
+      "3 1996-02-29 HUMOR  Pedro R El m\xC3\xB3"
+      "dem y e\n",
+      output.Output());
+  ASSERT_EQ(ExitCode::kDone, Dump({"--count"}));
+  EXPECT_EQ("3\n", output.Output());
+}
+
+TEST_F(DumpRunTest, FiltersCombine) {
+  StoreThree();
+  const struct {
+    std::vector<std::string> filters;
+    const char* records;  // the record numbers listed
+  } cases[] = {
+      {{}, "1 2 3"},
+      {{"--area", "es"}, "1"},
+      {{"--area", "a"}, "1 2"},
+      {{"--area", "a", "--area", "prog"}, "2"},
+      {{"--from", "IB\xC3\x81\xC3\x91"}, "2"},  // IBÁÑ: Á has no capital in CP437, and is taken as á
+      {{"--from", "343/"}, "2"},                // the address
+      {{"--to",
+        "MAR\xC3\xAD"
+        "A"},
+       "3"},  // í
+      {{"--subject", "SYSOPS"}, "1"},
+      {{"--text", "PR\xC3\x93XIMO"}, "1"},  // Ó, not in CP437: its small letter
+      {{"--text", "seg buffer", "--since", "1994-02-12"}, "2"},
+      {{"--since", "1994-01-06", "--until", "1996-02-28"}, "2"},
+      {{"--until", "1994-01-05"}, "1"},
+      {{"--record", "3"}, "3"},
+      {{"--record", "3", "--area", "NOTICIAS"}, ""},
+      {{"--record", "4"}, ""},  // past the last record
+      {{"--area", "LINUX"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.filters));
+    std::vector<std::string> arguments = c.filters;
+    arguments.push_back("--list");
+    ASSERT_EQ(ExitCode::kDone, Dump(arguments));
+    std::string numbers;
+    std::size_t lineStart = 0;
+    const std::string& listed = output.Output();
+    while (lineStart < listed.size()) {
+      numbers += (numbers.empty() ? "" : " ") + listed.substr(lineStart, listed.find(' ', lineStart) - lineStart);
+      lineStart = listed.find('\n', lineStart) + 1;
+    }
+    EXPECT_EQ(c.records, numbers);
+    arguments.back() = "--count";
+    ASSERT_EQ(ExitCode::kDone, Dump(arguments));
+    EXPECT_EQ(std::to_string(c.records[0] == '\0' ? 0 : (std::string(c.records).size() + 1) / 2) + "\n",
+              output.Output());
+  }
+}
+
+TEST_F(DumpRunTest, SkipsRecordsMarkedDeleted) {
+  msgdb::MessageRecord deleted = RecordOf(Fields());
+  deleted.bytes[0] = '*';  // marked deleted by another dBase program
+  StoreArchive({{deleted, std::string("borrado\r\n")}, {RecordOf(Fields()), std::string("vivo\r\n")}});
+  ASSERT_EQ(ExitCode::kDone, Dump({"--list"}));
+  EXPECT_EQ("2 1994-01-05 NOTICIAS.ES      Juan P\xC3\xA9rez          Reuni\xC3\xB3n de sysops\n", output.Output());
+  ASSERT_EQ(ExitCode::kDone, Dump({"--text", "borrado", "--count"}));
+  EXPECT_EQ("0\n", output.Output());
+}
+
+TEST_F(DumpRunTest, RefusesADamagedArchiveNamingTheFileAndTheRecord) {
+  StoreThree();
+  const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
+  const std::string secondText = table.substr(258 + 209 + 199, 10);
+  auto withSecondText = [&table](const std::string& text) {
+    return std::string(table).replace(258 + 209 + 199, 10, std::string(10 - text.size(), ' ') + text);
+  };
+  const struct {
+    const char* name;
+    std::string table, memo;  // "missing" for none
+    const char* line;
+    bool listed;  // a list and a count need no memo: they go on
+  } cases[] = {
+      {"MSG.DBF missing", "missing", memo, "dumpmsg: Error abriendo el fichero /mail/MSG.DBF\n", false},
+      {"MSG.DBF of another layout", std::string(table).replace(10, 2, "\xD2\x00", 2), memo,
+       "dumpmsg: Error abriendo el fichero /mail/MSG.DBF: no es una tabla de mensajes\n", false},
+      {"MSG.DBF shorter than its records", table.substr(0, 258 + 2 * 209), memo,
+       "dumpmsg: Error abriendo el fichero /mail/MSG.DBF: no es una tabla de mensajes\n", false},
+      {"MSG.DBT missing", table, "missing", "dumpmsg: Error abriendo el fichero /mail/MSG.DBT\n", true},
+      {"MSG.DBT foreign", table, std::string(3000, 'x'),
+       "dumpmsg: Error abriendo el fichero /mail/MSG.DBT: no es el fichero de memos de la tabla\n", true},
+      {"a memo pointer outside MSG.DBT", withSecondText("999"), memo,
+       "dumpmsg: Error leyendo el fichero /mail/MSG.DBT: el registro 2 apunta fuera de sus memos\n", true},
+      {"a memo without its end", table, memo.substr(0, memo.size() - 2),
+       "dumpmsg: Error leyendo el fichero /mail/MSG.DBT: el memo del registro 3 no tiene fin\n", true},
+  };
+  ASSERT_EQ("         2", secondText);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    if (c.table != "missing") files.SetContents(kTable, c.table);
+    if (c.memo != "missing") files.SetContents(kMemo, c.memo);
+    const std::string tableBefore = files.Contents(kTable), memoBefore = files.Contents(kMemo);
+    EXPECT_EQ(ExitCode::kArchiveFailed, Dump({}));
+    EXPECT_EQ(c.line, errors.Output());
+    EXPECT_EQ(ExitCode::kArchiveFailed, Dump({"-o", kExport}));
+    EXPECT_EQ(c.line, errors.Output());
+    EXPECT_FALSE(files.Exists(kExport));  // nothing is left of the export, under any name
+    EXPECT_FALSE(files.Exists(std::string(kExport) + ".part"));
+    EXPECT_EQ(c.listed ? ExitCode::kDone : ExitCode::kArchiveFailed, Dump({"--list"}));
+    EXPECT_EQ(c.listed ? ExitCode::kDone : ExitCode::kArchiveFailed, Dump({"--count"}));
+    EXPECT_EQ(c.listed ? "3\n" : "", output.Output());
+    EXPECT_EQ(tableBefore, files.Contents(kTable));  // only ever read
+    EXPECT_EQ(memoBefore, files.Contents(kMemo));
+  }
+  // The messages before the damaged one are shown, then the line.
+  files.SetContents(kTable, withSecondText("999"));
+  files.SetContents(kMemo, memo);
+  EXPECT_EQ(ExitCode::kArchiveFailed, Dump({}));
+  EXPECT_NE(std::string::npos, output.Output().find("El pr\xC3\xB3ximo s\xC3\xA1"
+                                                    "bado.\n"));
+  EXPECT_EQ(std::string::npos, output.Output().find("PROGRAMACION"));
+  // A text to look for in the bodies needs them.
+  EXPECT_EQ(ExitCode::kArchiveFailed, Dump({"--count", "--text", "x"}));
+  // A read that fails on the disk names the record.
+  files.SetContents(kTable, table);
+  files.FailReadsAfter(kTable, 258);
+  EXPECT_EQ(ExitCode::kArchiveFailed, Dump({"--list"}));
+  EXPECT_EQ("dumpmsg: Error leyendo el fichero /mail/MSG.DBF en el registro 1\n", errors.Output());
+}
+
+TEST_F(DumpRunTest, WritesTheExportIntoANewFileOnly) {
+  StoreThree();
+  ASSERT_EQ(ExitCode::kDone, Dump({"--area", "HUMOR", "-o", kExport}));
+  EXPECT_EQ("", output.Output());
+  EXPECT_EQ("", errors.Output());
+  std::string separator(80, '\xC4');
+  separator.replace(72, 7, " HUMOR ");  // the area ends at 77
+  EXPECT_EQ(separator + "\r\n" +        // CP437 as stored, CR LF
+                "\r\n" + " De   : Pedro Ruiz" + std::string(26, ' ') + "2:341/14" + std::string(12, ' ') +
+                "29 Feb 1996\r\n" +
+                " Para : Mar\xA1"
+                "a\r\n" +
+                " Tema : El m\xA2"
+                "dem y el gato\r\n" +
+                "\r\n" + std::string(89, '=') +  // a line that fills the importer's piece takes no end of its own
+                "fin\r\n"
+                "\x1A",  // the end of the text
+            files.Contents(kExport));
+
+  // An existing file is never written over, nor read: the archive is not even opened.
+  files.SetContents("/out/mine.txt", "mio");
+  files.Remove(kTable);
+  EXPECT_EQ(ExitCode::kExportFailed, Dump({"-o", "/out/mine.txt"}));
+  EXPECT_EQ("dumpmsg: El fichero /out/mine.txt ya existe: no se sobrescribe\n", errors.Output());
+  EXPECT_EQ("mio", files.Contents("/out/mine.txt"));
+}
+
+TEST_F(DumpRunTest, AnExportThatCannotBeWrittenLeavesNothing) {
+  StoreThree();
+  const std::string part = std::string(kExport) + ".part";
+  const struct {
+    const char* name;
+    std::function<void(platform::MemoryFileSystem&)> damage;
+  } cases[] = {
+      {"no room in its directory", [&part](auto& disk) { disk.FailCreate(part); }},
+      {"a full disk", [&part](auto& disk) { disk.FailWritesAfter(part, 100); }},
+      {"a sync that fails", [&part](auto& disk) { disk.FailSync(part); }},
+      {"a name it cannot be given", [&part](auto& disk) { disk.FailRename(part); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem disk;
+    disk.SetContents(kTable, files.Contents(kTable));
+    disk.SetContents(kMemo, files.Contents(kMemo));
+    c.damage(disk);
+    errors.Clear();
+    EXPECT_EQ(ExitCode::kExportFailed, RunDumpmsg({"-o", kExport}, kProgram, disk, output, errors, 0));
+    EXPECT_EQ("dumpmsg: Error grabando el fichero /out/export.txt\n", errors.Output());
+    EXPECT_FALSE(disk.Exists(kExport));
+    EXPECT_FALSE(disk.Exists(part));
+  }
+  // A file left by a run that was killed keeps its name; the next one takes another.
+  files.SetContents(part, "left behind");
+  ASSERT_EQ(ExitCode::kDone, Dump({"-o", kExport}));
+  EXPECT_EQ("left behind", files.Contents(part));
+  EXPECT_FALSE(files.Exists(std::string(kExport) + ".1.part"));
+  EXPECT_EQ('\x1A', files.Contents(kExport).back());
+}
+
+TEST_F(DumpRunTest, SaysWhichMessagesWillNotReadBackAsTheyAre) {
+  std::string separatorLine(80, '\xCD');
+  separatorLine[78] = ' ';
+  Fields spaced;
+  spaced.subject = "tres   blancos";
+  StoreArchive({{RecordOf(Fields()), std::string("bien\r\n")},
+                {RecordOf(Fields()), "cita:\r\n" + separatorLine + "\r\n"},
+                {RecordOf(spaced), std::string("bien\r\n")},
+                {RecordOf(Fields()), "otra:\r\n" + separatorLine + "\r\n"},
+                {RecordOf(Fields()), std::nullopt}});
+  ASSERT_EQ(ExitCode::kDone, Dump({"-o", kExport}));
+  EXPECT_EQ(
+      "dumpmsg: mensajes con una l\xC3\xADnea separadora en el texto, que LOADMSG parte en dos: 2 (el primero, el "
+      "registro 2)\n"
+      "dumpmsg: mensajes que LOADMSG no leer\xC3\xA1 tal como est\xC3\xA1n guardados: 2 (el primero, el registro 3)\n",
+      errors.Output());
+  ASSERT_EQ(ExitCode::kDone, Dump({}));  // only the export is a matter for the import
+  EXPECT_EQ("", errors.Output());
+}
+
+TEST_F(DumpRunTest, ReadsWhileAWriterHoldsTheLock) {
+  StoreThree();
+  files.HoldLockElsewhere(kTable);
+  ASSERT_EQ(ExitCode::kDone, Dump({"--count"}));
+  EXPECT_EQ("3\n", output.Output());
+}
+
+}  // namespace
+}  // namespace dump
