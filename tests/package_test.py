@@ -3,7 +3,7 @@
 
 Usage: package_test.py BUILD_DIR PREFIX
 
-The package must hold the two programs, the manual pages and the documents under PREFIX, and
+The package must hold the three programs, the manual pages and the documents under PREFIX, and
 nothing else; its control data must name the libraries the programs need; and a program taken
 out of it must run.
 
@@ -26,10 +26,12 @@ PREFIX = None
 
 # Every file of the package below its prefix, written out by hand.
 FILES = [
+    "bin/dumpmsg",
     "bin/loadmsg",
     "bin/snapmsg",
     "share/doc/snapmsg/SNAPMSG.INI",
     "share/doc/snapmsg/sample_export.txt",
+    "share/man/man1/dumpmsg.1.gz",
     "share/man/man1/loadmsg.1.gz",
     "share/man/man1/snapmsg.1.gz",
     "share/man/man5/snapmsg.ini.5.gz",
@@ -74,7 +76,7 @@ class DebianPackageTest(unittest.TestCase):
         root = os.path.join(self.temp.name, "root")
         run("dpkg-deb", "--extract", self.package, root)
         bin_dir = root + PREFIX.rstrip("/") + "/bin"
-        for program in ("loadmsg", "snapmsg"):
+        for program in ("dumpmsg", "loadmsg", "snapmsg"):
             self.assertEqual(program + " 1.0\n", run(os.path.join(bin_dir, program), "--version"))
         manual = os.path.join(root + PREFIX.rstrip("/"), "share/man/man1/loadmsg.1.gz")
         with open(manual, "rb") as page:
