@@ -126,7 +126,7 @@ class Dump {
   settings::Settings settings;
   ListColumns listColumns{};
   ExportHeader header;
-  std::string line;
+  char line[kListLineRoom];
   std::uint32_t matches = 0;
   ReadBackCount split;
   ReadBackCount changed;
@@ -171,16 +171,12 @@ void Dump::ShowMessage(std::string_view body) {
   output.AddMessageText(header.separator);
   output.AddProgramText("\n\n");
   for (const std::string* headerLine : {&header.fromLine, &header.toLine, &header.subjectLine}) {
-    output.AddMessageText(*headerLine);
-    output.AddProgramText("\n");
+    output.AddMessageLine(*headerLine);
   }
   output.AddProgramText("\n");
   std::string_view bodyLine;
   bool ended = false;
-  while (NextMemoLine(body, bodyLine, ended)) {
-    output.AddMessageText(bodyLine);
-    output.AddProgramText("\n");
-  }
+  while (NextMemoLine(body, bodyLine, ended)) output.AddMessageLine(bodyLine);
 }
 
 void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& record, bool hasMemo,
@@ -216,10 +212,7 @@ void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& 
 void Dump::Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, bool hasMemo, std::string_view body) {
   switch (commandLine.form) {
     case OutputForm::kList:
-      line.clear();
-      AppendListLine(line, listColumns, recordNumber, record);
-      output.AddMessageText(line);
-      output.AddProgramText("\n");
+      output.AddMessageLine(std::string_view(line, FormatListLine(line, listColumns, recordNumber, record)));
       break;
     case OutputForm::kCount:
       break;

@@ -1,7 +1,7 @@
 #include "dump/list_line.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #include "dump/field_text.h"
 
@@ -15,10 +15,18 @@ constexpr int kNarrowestWidth = 40;  // what a narrower terminal is laid out as
 constexpr int kAreaSharePercent = 25;
 constexpr int kSenderSharePercent = 30;
 
-void AppendColumn(std::string& line, std::string_view text, int width) {
-  const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(width));
-  line.append(text.data(), shown);
-  line.append(static_cast<std::size_t>(width) - shown, ' ');
+// Copies the whole field, of a width known here, and steps over its column: what the field holds
+// past its text is its fill, the blanks that the column needs, and a longer text is cut.
+template <int kWidth>
+char* PutColumn(char* out, const char* field, int width) {
+  std::memcpy(out, field, kWidth);
+  return out + width;
+}
+
+int DigitsOf(std::uint32_t number) {
+  int digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
 }
 
 bool IsDigits(std::string_view text) {
@@ -28,8 +36,7 @@ bool IsDigits(std::string_view text) {
 }  // namespace
 
 ListColumns ColumnsFor(int width, std::uint32_t recordCount) {
-  int digits = 1;
-  for (std::uint32_t rest = recordCount; rest >= 10; rest /= 10) ++digits;
+  const int digits = DigitsOf(recordCount);
   // What the texts share: the width less the number, the date and the four blanks between columns.
   const int texts = std::max(width, kNarrowestWidth) - digits - kDateColumn - 4;
   ListColumns columns{};
@@ -40,29 +47,42 @@ ListColumns ColumnsFor(int width, std::uint32_t recordCount) {
   return columns;
 }
 
-void AppendListLine(std::string& line, const ListColumns& columns, std::uint32_t number,
-                    const msgdb::MessageRecord& record) {
-  char digits[16];
-  const auto converted = std::to_chars(digits, digits + sizeof digits, number);
-  const auto length = static_cast<int>(converted.ptr - digits);
-  if (length < columns.number) line.append(static_cast<std::size_t>(columns.number - length), ' ');
-  line.append(digits, static_cast<std::size_t>(length));
-  line += ' ';
-  const std::string_view date = record.Text(msgdb::kDateField);
-  if (IsDigits(date)) {
-    line.append(date.substr(0, 4)).append(1, '-').append(date.substr(4, 2)).append(1, '-').append(date.substr(6, 2));
+std::size_t FormatListLine(char* line, const ListColumns& columns, std::uint32_t number,
+                           const msgdb::MessageRecord& record) {
+  // The number right-aligned in its column (or wider, should the column be too narrow), written
+  // from its last digit backwards.
+  constexpr int kWidestNumber = 10;
+  std::memset(line, ' ', kWidestNumber);
+  char* out = line + std::min(std::max(columns.number, DigitsOf(number)), kWidestNumber);
+  char* digit = out;
+  do {
+    *--digit = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  *out++ = ' ';
+  const char* date = record.bytes.data() + msgdb::kDateField.offset;
+  static_assert(msgdb::kDateField.width == 8, "YYYYMMDD");
+  if (IsDigits(record.Text(msgdb::kDateField))) {
+    const char dashed[kDateColumn] = {date[0], date[1], date[2], date[3], '-', date[4], date[5], '-', date[6], date[7]};
+    std::memcpy(out, dashed, kDateColumn);
   } else {
-    AppendColumn(line, date, kDateColumn);
+    std::memcpy(out, date, msgdb::kDateField.width);
+    std::memcpy(out + msgdb::kDateField.width, "  ", kDateColumn - msgdb::kDateField.width);
   }
-  line += ' ';
-  AppendColumn(line, WithoutFill(record.Text(msgdb::kAreaField)), columns.area);
-  line += ' ';
-  AppendColumn(line, WithoutFill(record.Text(msgdb::kFromField)), columns.sender);
-  line += ' ';
-  const std::string_view subject = WithoutFill(record.Text(msgdb::kSubjectField));
-  line.append(subject.data(), std::min(subject.size(), static_cast<std::size_t>(columns.subject)));
-  // No blanks at the end, where a subject is missing or ends in blanks of its own.
-  line.resize(line.find_last_not_of(' ') + 1);
+  out += kDateColumn;
+  *out++ = ' ';
+  static_assert(kListLineRoom - kListLineLimit >= msgdb::kSubjectField.width, "room for a field copied whole");
+  out = PutColumn<msgdb::kAreaField.width>(out, record.bytes.data() + msgdb::kAreaField.offset, columns.area);
+  *out++ = ' ';
+  out = PutColumn<msgdb::kFromField.width>(out, record.bytes.data() + msgdb::kFromField.offset, columns.sender);
+  *out++ = ' ';
+  const std::size_t subject =
+      std::min(WithoutFill(record.Text(msgdb::kSubjectField)).size(), static_cast<std::size_t>(columns.subject));
+  std::memcpy(out, record.bytes.data() + msgdb::kSubjectField.offset, msgdb::kSubjectField.width);
+  out += subject;
+  // No blanks at the end: those of the columns before a subject that is missing, or cut at a blank.
+  while (out > line && out[-1] == ' ') --out;
+  return static_cast<std::size_t>(out - line);
 }
 
 }  // namespace dump

@@ -42,22 +42,24 @@ TEST(ListLineTest, FieldsAreCutAndPaddedToTheirColumns) {
       "a");
   put(msgdb::kDateField, "19940212");
   put(msgdb::kSubjectField, "Punteros lejanos en modo real");
-  std::string line = "> ";
-  AppendListLine(line, {3, 8, 10, 12}, 42, record);
+  char line[kListLineRoom];
   EXPECT_EQ(
-      "> "
       " 42 "               // the number, right-aligned
       "1994-02-12 "        // the date
       "PROGRAMA "          // the area, cut to 8
       "Andr\x82s Ib\xA0 "  // the sender, cut to 10
       "Punteros lej",      // the subject, cut to 12
-      line);
+      std::string(line, FormatListLine(line, {3, 8, 10, 12}, 42, record)));
 
   record.BlankField(msgdb::kSubjectField);
   std::string("2024-1-1").copy(record.Field(msgdb::kDateField), 8);
-  line.clear();
-  AppendListLine(line, {1, 4, 4, 12}, 7, record);
-  EXPECT_EQ("7 2024-1-1   PROG Andr", line);  // a date that is none as it is; no blanks at the end
+  // A date that is none as it is; no blanks at the end.
+  EXPECT_EQ("7 2024-1-1   PROG Andr", std::string(line, FormatListLine(line, {1, 4, 4, 12}, 7, record)));
+  // The widest line of all fits.
+  std::string("1").append(29, 'a').copy(record.Field(msgdb::kAreaField), 30);
+  std::string(35, 'f').copy(record.Field(msgdb::kFromField), 35);
+  std::string(75, 's').copy(record.Field(msgdb::kSubjectField), 75);
+  EXPECT_EQ(kListLineLimit, FormatListLine(line, ColumnsFor(1000, 4294967295u), 4294967295u, record));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ void MessageFilter::AddText(std::vector<std::string>& texts, std::string_view te
   std::string folded;
   AppendFolded(folded, text);
   texts.push_back(folded);
+  hasRecordConditions = hasRecordConditions || &texts != &bodyTexts;
 }
 
 bool MessageFilter::FieldHolds(const std::vector<std::string>& texts, std::string_view field) {
@@ -29,6 +30,7 @@ bool MessageFilter::FieldHolds(const std::vector<std::string>& texts, std::strin
 }
 
 bool MessageFilter::MatchesRecord(const msgdb::MessageRecord& record) {
+  if (!hasRecordConditions) return true;
   if (!firstDate.empty() || !lastDate.empty()) {
     const std::string_view date = record.Text(msgdb::kDateField);
     if (!IsDate(date)) return false;

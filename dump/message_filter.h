@@ -26,6 +26,7 @@ class MessageFilter {
   void SetDates(const std::string& since, const std::string& until) {
     firstDate = since;
     lastDate = until;
+    hasRecordConditions = hasRecordConditions || !since.empty() || !until.empty();
   }
 
   // Whether the record holds what is asked of its fields.
@@ -35,11 +36,12 @@ class MessageFilter {
   bool MatchesBody(std::string_view body);
 
  private:
-  static void AddText(std::vector<std::string>& texts, std::string_view text);
+  void AddText(std::vector<std::string>& texts, std::string_view text);
   bool FieldHolds(const std::vector<std::string>& texts, std::string_view field);
 
   std::vector<std::string> areas, senders, recipients, subjects, bodyTexts;  // folded
   std::string firstDate, lastDate;
+  bool hasRecordConditions = false;  // a condition on a field of the record
   std::string scratch;
 };
 
