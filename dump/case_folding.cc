@@ -32,11 +32,16 @@ const std::array<char, 256> kFolded = MakeFoldTable();
 }  // namespace
 
 void AppendFolded(std::string& out, std::string_view text) {
-  for (const char c : text) out += kFolded[static_cast<unsigned char>(c)];
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    out[start + index] = kFolded[static_cast<unsigned char>(text[index])];
+  }
 }
 
 bool HoldsFolded(std::string_view text, std::string_view foldedNeedle, std::string& scratch) {
   if (foldedNeedle.empty()) return true;
+  if (text.size() < foldedNeedle.size()) return false;
   scratch.clear();
   AppendFolded(scratch, text);
   return scratch.find(foldedNeedle) != std::string::npos;
