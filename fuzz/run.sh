@@ -27,11 +27,11 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DFUZZ=ON -DSANITIZE=ON -DCMAK
     cat "$build/configure.log"
     exit 1
   }
-cmake --build "$build" --parallel "$jobs" --target export_fuzzer table_fuzzer loadmsg
+cmake --build "$build" --parallel "$jobs" --target export_fuzzer table_fuzzer archive_reader_fuzzer loadmsg
 
 corpus="$build/corpus"
 crashes="$build/crashes"
-mkdir -p "$corpus/export_fuzzer" "$corpus/table_fuzzer" "$crashes"
+mkdir -p "$corpus/export_fuzzer" "$corpus/table_fuzzer" "$corpus/archive_reader_fuzzer" "$crashes"
 
 # Seeds for the export: the samples as they are, and one behind a settings file (the text up to
 # the first zero byte when the input begins with '[').
@@ -89,9 +89,16 @@ archive="$(mktemp -d)"
 trap 'rm -rf "$archive"' EXIT
 SNAPMSG_DIR="$archive" "$build/import/loadmsg" "$root/samples/sample_export.txt" >/dev/null
 cp "$archive/MSG.DBF" "$corpus/table_fuzzer/sample.dbf"
+# Seeds for the archive: the length of MSG.DBF in four bytes, little-endian, MSG.DBF, MSG.DBT.
+le32() { bytes "$(printf %02x $(($1 & 255)))" "$(printf %02x $((($1 >> 8) & 255)))" \
+  "$(printf %02x $((($1 >> 16) & 255)))" "$(printf %02x $((($1 >> 24) & 255)))"; }
+{ le32 "$(wc -c <"$archive/MSG.DBF")" && cat "$archive/MSG.DBF" "$archive/MSG.DBT"; } \
+  >"$corpus/archive_reader_fuzzer/sample.archive"
+{ le32 "$(wc -c <"$corpus/table_fuzzer/one-record.dbf")" && cat "$corpus/table_fuzzer/one-record.dbf" &&
+  bytes 02 00 00 00 && zeros 508 && printf 'Hola\r\n' && bytes 1A 1A; } >"$corpus/archive_reader_fuzzer/one.archive"
 
 failed=0
-for target in export_fuzzer table_fuzzer; do
+for target in export_fuzzer table_fuzzer archive_reader_fuzzer; do
   log="$build/$target.log"
   # Inputs that once broke a target are run first.
   regressions=()
