@@ -6,21 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "dump/dump_test_support.h"
+
 namespace dump {
 namespace {
 
 msgdb::MessageRecord Record(const std::string& area, const std::string& date = "19940105") {
-  msgdb::MessageRecord record;
-  auto put = [&record](msgdb::RecordField field, const std::string& text) {
-    text.copy(record.Field(field), text.size());
-  };
-  put(msgdb::kAreaField, area);
-  put(msgdb::kFromField, "Juan P\x82rez");  // Juan Pérez
-  put(msgdb::kFromAddressField, "2:341/14");
-  put(msgdb::kDateField, date);
-  put(msgdb::kToField, "Todos");
-  put(msgdb::kSubjectField, "Reuni\xA2n  de sysops");  // two blanks stay
-  return record;
+  Fields fields;
+  fields.area = area;
+  fields.date = date;
+  fields.subject = "Reuni\xA2n  de sysops";  // two blanks stay
+  return RecordOf(fields);
 }
 
 TEST(ExportLayoutTest, HeaderLinesTakeTheEditorsPositions) {

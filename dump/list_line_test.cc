@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "dump/dump_test_support.h"
+
 namespace dump {
 namespace {
 
@@ -31,17 +33,15 @@ TEST(ListLineTest, ColumnsShareTheWidth) {
 }
 
 TEST(ListLineTest, FieldsAreCutAndPaddedToTheirColumns) {
-  msgdb::MessageRecord record;
-  auto put = [&record](msgdb::RecordField field, const std::string& text) {
-    text.copy(record.Field(field), text.size());
-  };
-  put(msgdb::kAreaField, "PROGRAMACION.EN.C");
-  put(msgdb::kFromField,
+  Fields fields;
+  fields.area = "PROGRAMACION.EN.C";
+  fields.from =
       "Andr\x82s Ib\xA0\xA4"
       "ez Garc\xA1"
-      "a");
-  put(msgdb::kDateField, "19940212");
-  put(msgdb::kSubjectField, "Punteros lejanos en modo real");
+      "a";  // Andrés Ibáñez García
+  fields.date = "19940212";
+  fields.subject = "Punteros lejanos en modo real";
+  msgdb::MessageRecord record = RecordOf(fields);
   char line[kListLineRoom];
   EXPECT_EQ(
       " 42 "               // the number, right-aligned

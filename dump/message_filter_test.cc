@@ -5,26 +5,24 @@
 #include <functional>
 #include <string>
 
+#include "dump/dump_test_support.h"
+
 namespace dump {
 namespace {
 
 msgdb::MessageRecord Record() {
-  msgdb::MessageRecord record;
-  auto put = [&record](msgdb::RecordField field, const std::string& text) {
-    text.copy(record.Field(field), text.size());
-  };
-  put(msgdb::kAreaField, "NOTICIAS.ES");
-  put(msgdb::kFromField,
+  Fields fields;
+  fields.from =
       "Andr\x82s Ib\xA0\xA4"
-      "ez");  // Andrés Ibáñez
-  put(msgdb::kFromAddressField, "2:343/108");
-  put(msgdb::kDateField, "19940212");
-  put(msgdb::kToField,
+      "ez";  // Andrés Ibáñez
+  fields.address = "2:343/108";
+  fields.date = "19940212";
+  fields.to =
       "\x80"
       "esar \x99"
-      "rtiz");  // Çesar Örtiz
-  put(msgdb::kSubjectField, "Reuni\xA2n en Madrid");
-  return record;
+      "rtiz";  // Çesar Örtiz
+  fields.subject = "Reuni\xA2n en Madrid";
+  return RecordOf(fields);
 }
 
 TEST(MessageFilterTest, EveryConditionMustHold) {

@@ -18,6 +18,22 @@ constexpr std::int64_t kWindowBytes = 256 * 1024;
 
 ArchiveRead Failed(ReadStatus status, ArchiveFile file) { return {status, file}; }
 
+// Opens a file of the archive for reading; one that is no regular file is no file of an archive.
+ArchiveRead OpenForReading(platform::FileSystem& fileSystem, const std::string& path, ArchiveFile file,
+                           std::unique_ptr<platform::File>& handle) {
+  switch (fileSystem.Kind(path)) {
+    case platform::PathKind::kMissing:
+      return Failed(ReadStatus::kCannotOpen, file);
+    case platform::PathKind::kRegularFile:
+      break;
+    case platform::PathKind::kDirectory:
+    case platform::PathKind::kOther:
+      return Failed(ReadStatus::kForeign, file);
+  }
+  handle = fileSystem.Open(path, platform::OpenMode::kRead);
+  return handle ? ArchiveRead{} : Failed(ReadStatus::kCannotOpen, file);
+}
+
 }  // namespace
 
 ArchiveReader::ArchiveReader(platform::FileSystem& files) : fileSystem(files) {}
@@ -29,17 +45,8 @@ ArchiveRead ArchiveReader::Open(const std::string& path) {
   chunkCount = 0;
   memos.reset();
   table.reset();
-  switch (fileSystem.Kind(path)) {
-    case platform::PathKind::kMissing:
-      return Failed(ReadStatus::kCannotOpen, ArchiveFile::kTable);
-    case platform::PathKind::kRegularFile:
-      break;
-    case platform::PathKind::kDirectory:
-    case platform::PathKind::kOther:
-      return Failed(ReadStatus::kForeign, ArchiveFile::kTable);
-  }
-  table = fileSystem.Open(path, platform::OpenMode::kRead);
-  if (!table) return Failed(ReadStatus::kCannotOpen, ArchiveFile::kTable);
+  const ArchiveRead opened = OpenForReading(fileSystem, path, ArchiveFile::kTable, table);
+  if (!opened.IsOk()) return opened;
   // The header before the size: records that the count takes in are in the file before it is
   // written, so a size taken afterwards holds them.
   char header[kHeaderBytesRead];
@@ -62,17 +69,8 @@ ArchiveRead ArchiveReader::OpenMemos() {
   memoLimit = 0;
   windowLength = 0;
   if (recordCount == 0) return {};  // nothing points into it
-  switch (fileSystem.Kind(memoPath)) {
-    case platform::PathKind::kMissing:
-      return Failed(ReadStatus::kCannotOpen, ArchiveFile::kMemo);
-    case platform::PathKind::kRegularFile:
-      break;
-    case platform::PathKind::kDirectory:
-    case platform::PathKind::kOther:
-      return Failed(ReadStatus::kForeign, ArchiveFile::kMemo);
-  }
-  memos = fileSystem.Open(memoPath, platform::OpenMode::kRead);
-  if (!memos) return Failed(ReadStatus::kCannotOpen, ArchiveFile::kMemo);
+  const ArchiveRead opened = OpenForReading(fileSystem, memoPath, ArchiveFile::kMemo, memos);
+  if (!opened.IsOk()) return opened;
   char nextFree[kNextFreeBlockBytes];
   const std::int64_t size = memos->Seek(0, platform::SeekFrom::kEnd);
   if (size < 0) return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
