@@ -69,7 +69,7 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   auto file = fileSystem.Open(exportName, platform::OpenMode::kRead);
   if (!file) return OpenResult::kExportNotOpened;
   // The bodies are stored as they were read: only CR LF, LF and 0x1A mean something in them.
-  exportStream = std::make_unique<platform::DosTextReader>(std::move(file), platform::BareCarriageReturns::kKept);
+  exportStream = std::make_unique<ExportReader>(std::move(file));
   exportOpen = true;
   somethingLeftOut = writeFailed = tableClosed = false;
   recordsAppended = 0;
@@ -146,7 +146,7 @@ void MessageImporter::Line::Take(std::string_view piece, bool endsLine) {
 
 bool MessageImporter::NextLine(std::string_view& text, bool& endsLine) {
   // After a read error the piece may be cut anywhere: it is not taken.
-  return exportStream->NextPiece(text, endsLine, kLineCharacters) && !exportStream->ReadFailed();
+  return exportStream->NextPiece(text, endsLine) && !exportStream->ReadFailed();
 }
 
 int MessageImporter::TakeArea(const Line& line) {

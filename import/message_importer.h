@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "import/export_reader.h"
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 
@@ -102,7 +102,7 @@ class MessageImporter {
 
   platform::FileSystem& fileSystem;
   platform::Console& console;
-  std::unique_ptr<platform::DosTextReader> exportStream;
+  std::unique_ptr<ExportReader> exportStream;
   msgdb::MessageTable messageTable;
   bool exportOpen = false;
   settings::Settings settings;

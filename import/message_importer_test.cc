@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/import_run.h"
+#include "import/test_export_text.h"
 #include "msgdb/message_table.h"
 #include "msgdb/test_archive.h"
 #include "platform/fixed_clock.h"
@@ -580,6 +581,86 @@ TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
       EXPECT_EQ(reading.count + 3, after.count);
     }
   }
+}
+
+// The same messages written in CP437 with CR LF, in UTF-8 with LF, and in UTF-8 with a byte-order
+// mark give the same MSG.DBF and MSG.DBT byte for byte (the clock is fixed, so even the date of the
+// last update agrees), and the same lines. Accents stand before the address and the date, whose
+// positions count characters, not bytes.
+TEST_F(MessageImporterTest, Utf8ExportsGiveTheArchiveOfTheCp437Export) {
+  Message first;
+  first.area = "ESPA\xA5OL";                               // ESPAÑOL
+  first.from = "Jos\x82 Mu\xA4oz";                         // José Muñoz
+  first.subject = "\xDA\xC4\xC4 Reuni\xA2n \xC4\xC4\xBF";  // ┌── Reunión ──┐
+  first.body = {"\xA8Qu\x82 tal la l\xA1nea?", std::string(100, '\xCD') + " fin", "\xE1\xE2\xE3 \xFB"};
+  Message second;
+  second.to = "Nu\xA4o G\xA2mez";  // Nuño Gómez
+  const std::string cp437 = "Listado del \xA0rea\r\n" + Export(first) + Export(second);
+  std::string lineFeeds;
+  for (const char c : cp437) {
+    if (c != '\r') lineFeeds += c;
+  }
+  ASSERT_EQ(ExitCode::kDone, Run(cp437));
+  const auto records = Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ(Field("Jos\x82 Mu\xA4oz", 35), records[0].from);
+  EXPECT_EQ(Field("NODO-ABCD", 15), records[0].address);
+  EXPECT_EQ("19940105", records[0].date);
+  EXPECT_EQ("\xA8Qu\x82 tal la l\xA1nea?\r\n" + std::string(89, '\xCD') + "\r\n" + std::string(11, '\xCD') +
+                " fin\r\n\xE1\xE2\xE3 \xFB\r\n",
+            MemoAt(records[0].text));
+  const std::string table = files.Contents(kTable), memo = files.Contents(kMemo), output = console.Output();
+
+  const struct {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"UTF-8 with LF", Utf8Twin(lineFeeds)},
+      {"UTF-8 with a byte-order mark and CR LF", "\xEF\xBB\xBF" + Utf8Twin(cp437)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(c.contents));
+    EXPECT_EQ(table, files.Contents(kTable));
+    EXPECT_EQ(memo, files.Contents(kMemo));
+    EXPECT_EQ(output, console.Output());
+  }
+}
+
+// Characters that CP437 lacks and bytes of no character become '?', one each, and the import goes on:
+// the archive is that of the CP437 export with '?' in their places.
+TEST_F(MessageImporterTest, Utf8CharactersOutsideCp437BecomeQuestionMarks) {
+  Message message;
+  message.from = "Jos\x82 @ # ~";  // a euro sign, an emoji, a lead byte without its character
+  message.subject = "Precio: 5 @, o ~ 6";
+  message.body = {"flecha ^ y corte ~", "fin"};
+  Message next;
+  next.subject = "Siguiente";
+  const std::string marked = Export(message) + Export(next);
+  std::string utf8 = Utf8Twin(marked), cp437 = marked;
+  for (const auto& [mark, bytes] : {std::pair<char, const char*>{'@', "\xE2\x82\xAC"},
+                                    {'#', "\xF0\x9F\x98\x80"},
+                                    {'~', "\xC3"},
+                                    {'^', "\xE2\x86\x92"}}) {  // →, 0x1A in CP437
+    for (std::size_t at; (at = utf8.find(mark)) != std::string::npos;) utf8.replace(at, 1, bytes);
+    for (std::size_t at; (at = cp437.find(mark)) != std::string::npos;) cp437[at] = '?';
+  }
+  ASSERT_EQ(ExitCode::kDone, Run(cp437));
+  const auto records = Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ(Field("Jos\x82 ? ? ?", 35), records[0].from);
+  EXPECT_EQ(Field("NODO-ABCD", 15), records[0].address);
+  EXPECT_EQ("flecha ? y corte ?\r\nfin\r\n", MemoAt(records[0].text));
+  const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
+
+  files.Remove(kTable);
+  files.Remove(kMemo);
+  ASSERT_EQ(ExitCode::kDone, Run(utf8));
+  EXPECT_EQ(table, files.Contents(kTable));
+  EXPECT_EQ(memo, files.Contents(kMemo));
 }
 
 }  // namespace
