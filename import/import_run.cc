@@ -6,6 +6,24 @@
 #include "platform/console_text.h"
 
 namespace import {
+namespace {
+
+// The lines that close a run: when the export held text but no message was recognised in it (not
+// said after a read error, which may have hidden them), and when dates did not read.
+void SayWhatWasNotRead(const MessageImporter& importer, const std::string& exportName, bool readFailed,
+                       platform::Console& console) {
+  if (!readFailed && importer.MessagesFound() == 0 && importer.TextOutsideMessages()) {
+    platform::Print(console, import_texts::kNothingRecognised, {platform::FileName(exportName)});
+  }
+  if (importer.UnreadDates() > 0) {
+    // The console fills only %s: the count goes in first.
+    std::string text = import_texts::kCheckDateSettings;
+    text.replace(text.find("%d"), 2, std::to_string(importer.UnreadDates()));
+    platform::Print(console, text, {platform::FileName(importer.SettingsPath())});
+  }
+}
+
+}  // namespace
 
 ExitCode RunImport(const std::vector<std::string>& arguments, const std::string& programPath,
                    platform::FileSystem& fileSystem, platform::Clock& clock, platform::Console& console) {
@@ -53,6 +71,7 @@ ExitCode RunImport(const std::vector<std::string>& arguments, const std::string&
     writeFailed = true;
   }
   if (readFailed) platform::Print(console, import_texts::kCannotRead, {platform::FileName(exportName)});
+  SayWhatWasNotRead(importer, exportName, readFailed, console);
   if (writeFailed) return ExitCode::kStorageFailed;
   if (readFailed) return ExitCode::kExportFailed;
 

@@ -71,8 +71,8 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   // The bodies are stored as they were read: only CR LF, LF and 0x1A mean something in them.
   exportStream = std::make_unique<ExportReader>(std::move(file));
   exportOpen = true;
-  somethingLeftOut = writeFailed = tableClosed = false;
-  recordsAppended = 0;
+  somethingLeftOut = writeFailed = tableClosed = textOutsideMessages = false;
+  recordsAppended = messagesFound = unreadDates = 0;
   waitingLines.clear();
   waitingText.clear();
   platform::Print(console, import_texts::kReading, {platform::FileName(exportName)});
@@ -83,7 +83,7 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
     platform::Print(console, import_texts::kCannotOpen, {platform::FileName(FailedPath())});
     return OpenResult::kTableNotOpened;
   }
-  std::string settingsPath = programPath;
+  settingsPath = programPath;
   (void)settings.Load(fileSystem, settingsPath);  // always 0: what the file lacks keeps its default
   return OpenResult::kOpened;
 }
@@ -254,7 +254,7 @@ bool MessageImporter::FindSeparator(Line& line) {
       line.Take(text, endsLine);
       return true;
     }
-    if (!IsBlankText(text.data(), static_cast<int>(text.size()))) somethingLeftOut = true;
+    if (!IsBlankText(text.data(), static_cast<int>(text.size()))) somethingLeftOut = textOutsideMessages = true;
   }
   return false;
 }
@@ -292,6 +292,7 @@ ReadResult MessageImporter::ReadMessage() {
   if (!exportOpen) return ReadResult::kNotOpen;
   Line line;
   if (!FindSeparator(line)) return exportStream->ReadFailed() ? ReadResult::kReadFailed : ReadResult::kEndOfExport;
+  ++messagesFound;
 
   // Nothing of the previous message may reach this one, its memo block least of all.
   record.Blank();
@@ -356,6 +357,7 @@ ReadResult MessageImporter::ReadMessage() {
   }
   if (result != ReadResult::kStored) {
     somethingLeftOut = true;
+    if (result == ReadResult::kBadDate) ++unreadDates;
     ShowError(result);
     return result;
   }

@@ -62,6 +62,13 @@ class MessageImporter {
   bool AllStored() const { return !somethingLeftOut && !writeFailed; }
   // The file that failed: to open (after kTableNotOpened), or to be written.
   std::string FailedPath() const { return messageTable.PathOf(failedFile); }
+  // What the run found, for the lines at its end: the messages that a separator line opened, those
+  // rejected for their date, and whether a line outside the messages held text.
+  std::uint32_t MessagesFound() const { return messagesFound; }
+  std::uint32_t UnreadDates() const { return unreadDates; }
+  bool TextOutsideMessages() const { return textOutsideMessages; }
+  // SNAPMSG.INI beside the program, whether or not it is there; known once the table is open.
+  const std::string& SettingsPath() const { return settingsPath; }
 
   // A separator line: its length as read is 81, newline included.
   static bool IsSeparator(const char* line, int length);
@@ -106,6 +113,7 @@ class MessageImporter {
   msgdb::MessageTable messageTable;
   bool exportOpen = false;
   settings::Settings settings;
+  std::string settingsPath;
   msgdb::MessageRecord record;
 
   // The separator line that ended the last message, kept to open the next one.
@@ -114,6 +122,9 @@ class MessageImporter {
   bool somethingLeftOut = false;
   bool writeFailed = false;
   bool tableClosed = false;
+  bool textOutsideMessages = false;
+  std::uint32_t messagesFound = 0;
+  std::uint32_t unreadDates = 0;
   msgdb::ArchiveFile failedFile = msgdb::ArchiveFile::kTable;
   std::uint32_t recordsAppended = 0;  // records handed to the table since Open
   // The lines waiting to be printed, one after the other, and for each where it ends and how

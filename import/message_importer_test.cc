@@ -194,7 +194,9 @@ TEST_F(MessageImporterTest, HeaderFieldsStopAtThreeBlanksOrTheLineEnd) {
   const std::string shortFrom = Separator("A") + "x\r\n" + "  From: Ana\r\n" + "  To  : B\r\n" + "  Subj: C\r\n";
   console.Clear();
   ASSERT_EQ(ExitCode::kDone, Run(shortFrom));
-  EXPECT_EQ(Opening() + "Error leyendo FECHA en mensaje del \xA0rea A\n", console.Output());
+  EXPECT_EQ(Opening() + "Error leyendo FECHA en mensaje del \xA0rea A\n" +
+                "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 1\n",
+            console.Output());
   EXPECT_TRUE(Records().empty());
 }
 
@@ -214,11 +216,13 @@ TEST_F(MessageImporterTest, RejectsMessagesWithBrokenHeadersAndGoesOn) {
     const char* name;
     std::string message;
     std::string errorLine;
+    std::string lastLines;  // before the line of -d
   } cases[] = {
-      {"From", broken(3), "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n"},
-      {"To", broken(4), "Error leyendo TO en mensaje del \xA0rea NOTICIA\n"},
-      {"Subject", broken(5), "Error leyendo SUBJECT en mensaje del \xA0rea NOTICIA\n"},
-      {"date", Export(badDate), "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n"},
+      {"From", broken(3), "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n", ""},
+      {"To", broken(4), "Error leyendo TO en mensaje del \xA0rea NOTICIA\n", ""},
+      {"Subject", broken(5), "Error leyendo SUBJECT en mensaje del \xA0rea NOTICIA\n", ""},
+      {"date", Export(badDate), "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n",
+       "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 1\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +232,7 @@ TEST_F(MessageImporterTest, RejectsMessagesWithBrokenHeadersAndGoesOn) {
     Message good;
     good.subject = "Bien";
     ASSERT_EQ(ExitCode::kDone, Run(c.message + Export(good), {"-d", kExport}));
-    EXPECT_EQ(Opening() + c.errorLine + "NOTICIA: Bien\n" +
+    EXPECT_EQ(Opening() + c.errorLine + "NOTICIA: Bien\n" + c.lastLines +
                   "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n",
               console.Output());
     const auto records = Records();
@@ -661,6 +665,60 @@ TEST_F(MessageImporterTest, Utf8CharactersOutsideCp437BecomeQuestionMarks) {
   ASSERT_EQ(ExitCode::kDone, Run(utf8));
   EXPECT_EQ(table, files.Contents(kTable));
   EXPECT_EQ(memo, files.Contents(kMemo));
+}
+
+TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRead) {
+  const std::string nothing = "\nNo se ha reconocido ning\xA3n mensaje en el fichero /in/export.txt\n";
+  const std::string kept = "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n";
+  const std::string deleted = "\nBorrando el fichero /in/export.txt\n";
+  const std::string dateError = "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n";
+  const std::string fromError = "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n";
+  const std::string message = Export(Message());
+  const std::string body = message.substr(message.find('\n') + 1);  // the message without its separator line
+  Message english;
+  english.date = "13 Apr 96";
+  std::string otherLines = std::string(79, '-') + "\r\n";
+  otherLines.replace(70, 9, " NOTICIA ");
+  const struct {
+    const char* name;
+    std::string text;
+    std::string lines;  // what the run prints after its opening lines
+  } cases[] = {
+      {"a separator line one character short", Separator("NOTICIA").substr(1) + body, nothing + kept},
+      {"a shifted column", " " + message, nothing + kept},
+      {"separator lines of another kind", otherLines + body, nothing + kept},
+      {"empty", "", deleted},
+      {"blank lines only", "  \r\n\t\r\n\r\n", deleted},
+      {"a message", message, "NOTICIA: Hola a todos\n" + deleted},
+      {"messages rejected for another line", Separator("NOTICIA") + Separator("NOTICIA"), fromError + fromError + kept},
+      {"dates that do not read", Export(english) + message + Export(english),
+       dateError + "NOTICIA: Hola a todos\n" + dateError +
+           "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 2\n" + kept},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(c.text, {"-d", kExport}));
+    EXPECT_EQ(Opening() + c.lines, console.Output());
+  }
+
+  // The lines take the user's character set, as every other line does.
+  platform::RecordingConsole utf8Console(true);
+  files.SetContents(kExport, "Listado\r\n");
+  ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, files, clock, utf8Console));
+  EXPECT_NE(std::string::npos,
+            utf8Console.Output().find("\nNo se ha reconocido ning\xC3\xBAn mensaje en el fichero /in/export.txt\n"));
+
+  // An export whose reading failed may have held messages further on: nothing is said of them.
+  std::string text;
+  while (text.size() < 300 * 1024) text += "Listado de mensajes\r\n";
+  files.SetContents(kExport, text);
+  files.FailReadsAfter(kExport, 200 * 1024);
+  console.Clear();
+  ASSERT_EQ(ExitCode::kExportFailed, RunImport({kExport}, kProgram, files, clock, console));
+  EXPECT_EQ(std::string::npos, console.Output().find("No se ha reconocido"));
 }
 
 }  // namespace
