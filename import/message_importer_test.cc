@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -719,6 +721,42 @@ TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRea
   console.Clear();
   ASSERT_EQ(ExitCode::kExportFailed, RunImport({kExport}, kProgram, files, clock, console));
   EXPECT_EQ(std::string::npos, console.Output().find("No se ha reconocido"));
+}
+
+// The settings installed for editors that write English dates read dates of every month, once
+// Comienzo says where they stand, as the file's header tells the user to do.
+TEST_F(MessageImporterTest, EnglishSettingsFileReadsEnglishDates) {
+  std::ifstream shipped(ENGLISH_SETTINGS_FILE, std::ios::binary);
+  ASSERT_TRUE(shipped) << ENGLISH_SETTINGS_FILE;
+  std::ostringstream contents;
+  contents << shipped.rdbuf();
+  const std::string months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (const int column : {64, 60}) {
+    SCOPED_TRACE(column);
+    std::string settingsFile = contents.str();
+    const std::size_t key = settingsFile.find("\nComienzo=64\n");
+    ASSERT_NE(std::string::npos, key);
+    settingsFile.replace(key, 13, "\nComienzo=" + std::to_string(column) + "\n");
+    files.SetContents("/mail/SNAPMSG.INI", settingsFile);
+    std::string text;
+    for (const std::string& month : months) {
+      Message message;
+      message.date = "13 " + month + " 96  17:56:00";
+      std::string one = Export(message);
+      one.erase(one.find(message.date) - (64 - column), 64 - column);  // the date from `column` on
+      text += one;
+    }
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(text));
+    const auto records = Records();
+    ASSERT_EQ(12u, records.size());
+    for (int month = 1; month <= 12; ++month) {
+      EXPECT_EQ("1996" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "13", records[month - 1].date);
+    }
+    EXPECT_EQ(std::string::npos, console.Output().find("Error"));
+  }
 }
 
 }  // namespace
