@@ -25,21 +25,26 @@ std::string Separator(const std::string& area, char line = '\xCD') {
   return text;
 }
 
-// Every piece the export reader gives, each with '\n' behind it when it ended its line.
-Pieces Read(const std::string& contents, platform::MemoryFileSystem& files) {
-  files.SetContents("export", contents);
-  ExportReader reader(files.Open("export", platform::OpenMode::kRead));
+// Every piece a reader gives through `next`, each with '\n' behind it when it ended its line.
+template <typename Next>
+Pieces Collect(Next next) {
   Pieces pieces;
   std::string_view text;
   bool endsLine = false;
-  while (reader.NextPiece(text, endsLine)) pieces.push_back(std::string(text) + (endsLine ? "\n" : ""));
-  EXPECT_FALSE(reader.ReadFailed());
+  while (next(text, endsLine)) pieces.push_back(std::string(text) + (endsLine ? "\n" : ""));
   return pieces;
 }
 
-Pieces Read(const std::string& contents) {
+// The pieces the export reader gives; with `failReadsAfter`, reads fail after that many bytes.
+Pieces Read(const std::string& contents, long failReadsAfter = -1) {
   platform::MemoryFileSystem files;
-  return Read(contents, files);
+  files.SetContents("export", contents);
+  if (failReadsAfter >= 0) files.FailReadsAfter("export", failReadsAfter);
+  ExportReader reader(files.Open("export", platform::OpenMode::kRead));
+  const Pieces pieces =
+      Collect([&](std::string_view& text, bool& endsLine) { return reader.NextPiece(text, endsLine); });
+  EXPECT_EQ(failReadsAfter >= 0, reader.ReadFailed());
+  return pieces;
 }
 
 // The pieces of the same bytes read as CP437, as the import has always read them.
@@ -47,11 +52,7 @@ Pieces ReadAsCp437(const std::string& contents) {
   platform::MemoryFileSystem files;
   files.SetContents("export", contents);
   platform::DosTextReader reader(files.Open("export", platform::OpenMode::kRead), platform::BareCarriageReturns::kKept);
-  Pieces pieces;
-  std::string_view text;
-  bool endsLine = false;
-  while (reader.NextPiece(text, endsLine, 89)) pieces.push_back(std::string(text) + (endsLine ? "\n" : ""));
-  return pieces;
+  return Collect([&](std::string_view& text, bool& endsLine) { return reader.NextPiece(text, endsLine, 89); });
 }
 
 TEST(ExportReaderTest, TakesUtf8AfterAMarkOrAFirstSeparatorLineInUtf8) {
@@ -182,15 +183,7 @@ TEST(ExportReaderTest, ReadErrorEndsThePiecesOfBothCharacterSets) {
   for (const std::string& contents : {cp437, kBom + Utf8Twin(cp437)}) {
     SCOPED_TRACE(contents.substr(0, 3));
     const Pieces whole = Read(contents);
-    platform::MemoryFileSystem files;
-    files.SetContents("export", contents);
-    files.FailReadsAfter("export", 200 * 1024);
-    ExportReader reader(files.Open("export", platform::OpenMode::kRead));
-    Pieces pieces;
-    std::string_view text;
-    bool endsLine = false;
-    while (reader.NextPiece(text, endsLine)) pieces.push_back(std::string(text) + (endsLine ? "\n" : ""));
-    EXPECT_TRUE(reader.ReadFailed());
+    const Pieces pieces = Read(contents, 200 * 1024);
     ASSERT_LT(pieces.size(), whole.size());
     EXPECT_EQ(Pieces(whole.begin(), whole.begin() + static_cast<long>(pieces.size())), pieces);
   }
