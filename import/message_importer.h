@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/console_text.h"
 #include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
@@ -96,7 +98,8 @@ class MessageImporter {
   void ShowError(ReadResult result);
   // A line that goes out once `recordsBefore` records of this run are written, so that no line
   // speaks for a message before it is stored and the lines keep the export's order.
-  void Say(std::uint32_t recordsBefore, const std::string& bytes);
+  void Say(std::uint32_t recordsBefore, std::string_view format,
+           std::initializer_list<platform::ConsolePiece> pieces = {});
   void SayWrittenLines();
   ReadResult WriteFailed(msgdb::ArchiveFile file);
 

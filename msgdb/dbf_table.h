@@ -8,6 +8,7 @@
 
 #include "msgdb/dbf_status.h"
 #include "msgdb/field_spec.h"
+#include "msgdb/writeback_pacer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -105,6 +106,7 @@ class DbfTable {
   platform::Clock& clock;
   std::unique_ptr<platform::File> handle;
   std::uint32_t recordCountInHeader = 0;  // what the header on disk counts
+  WritebackPacer writeback;
 };
 
 // The header that DbfTable::Create writes for `fields` on the date given (year - 1900, month, day).
