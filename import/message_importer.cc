@@ -89,8 +89,8 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   return OpenResult::kOpened;
 }
 
-int MessageImporter::Close() {
-  if (!exportOpen) return 1;
+CloseResult MessageImporter::Close() {
+  if (!exportOpen) return CloseResult::kNotOpen;
   (void)exportStream->Close();  // read only: nothing of the export can be lost
   exportStream.reset();
   exportOpen = false;
@@ -103,7 +103,7 @@ int MessageImporter::Close() {
   SayWrittenLines();
   waitingLines.clear();  // what still waits speaks for messages that were not stored
   waitingText.clear();
-  return 0;
+  return CloseResult::kClosed;
 }
 
 void MessageImporter::Say(std::uint32_t recordsBefore, std::string_view format,
