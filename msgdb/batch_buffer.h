@@ -39,6 +39,7 @@ class BatchBuffer {
     bytes[length++] = '\n';
   }
   void AppendZeros(std::size_t count) {
+    if (count == 0) return;
     if (length + count > room) Reserve(2 * (length + count));
     std::memset(bytes.get() + length, 0, count);
     length += count;

@@ -14,7 +14,7 @@
 
 namespace msgdb {
 
-// One dBase III table file. Every operation sets `status` to its outcome, success included. While
+// One dBase III table file. Every operation but FileSize sets `status` to its outcome, success included. While
 // open, the table holds an exclusive lock on its file, so no other program writes it meanwhile.
 //
 // The record count in the header is the commit: records appended since opening lie behind the
