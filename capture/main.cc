@@ -62,6 +62,6 @@ int main(int argc, char** argv) {
 
   capture::AlertBox alertBox(tty.IsOpen() ? &terminal : nullptr, errors, programSettings);
   capture::MessageCapture capture(fileSystem, clock, screen, *speaker, alertBox, programSettings);
-  return static_cast<int>(capture::RunSnapmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem,
-                                              directories, programSettings, alertBox, capture));
+  return capture::RunSnapmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem, directories,
+                             programSettings, alertBox, capture);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "capture/alert_box.h"
+#include "capture/capture_result.h"
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
@@ -17,17 +18,6 @@
 #include "settings/settings.h"
 
 namespace capture {
-
-// Result of MessageCapture::Capture; each failure has shown the alert message of the same number.
-enum class [[nodiscard]] CaptureResult : std::uint8_t{
-    kStored = 0,          // one record and its memo were stored; the success tones sounded
-    kEditorNotShown = 1,  // no file was opened
-    kBodyNotOpened = 2,   // MSG.DBF was not touched
-    kDateUnreadable = 3,  // nothing was stored; a missing MSG.DBF was created empty
-    kMemoNotOpened = 4,   // MSG.DBT can be neither opened nor created, or is refused; nothing was stored
-    kTableNotOpened = 5,  // MSG.DBF cannot be opened or created, or is no message table; nothing written
-    kNotStored = 6,       // reading the body, writing the memo or the record, or closing failed
-};
 
 // Result of MessageCapture::OpenFiles.
 enum class [[nodiscard]] OpenFilesResult : std::int8_t{

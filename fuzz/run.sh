@@ -27,11 +27,11 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DFUZZ=ON -DSANITIZE=ON -DCMAK
     cat "$build/configure.log"
     exit 1
   }
-cmake --build "$build" --parallel "$jobs" --target export_fuzzer table_fuzzer loadmsg
+cmake --build "$build" --parallel "$jobs" --target export_fuzzer table_fuzzer tmux_capture_fuzzer loadmsg
 
 corpus="$build/corpus"
 crashes="$build/crashes"
-mkdir -p "$corpus/export_fuzzer" "$corpus/table_fuzzer" "$crashes"
+mkdir -p "$corpus/export_fuzzer" "$corpus/table_fuzzer" "$corpus/tmux_capture_fuzzer" "$crashes"
 
 # Seeds for the export: the samples as they are, and one behind a settings file (the text up to
 # the first zero byte when the input begins with '[').
@@ -90,8 +90,13 @@ trap 'rm -rf "$archive"' EXIT
 SNAPMSG_DIR="$archive" "$build/import/loadmsg" "$root/samples/sample_export.txt" >/dev/null
 cp "$archive/MSG.DBF" "$corpus/table_fuzzer/sample.dbf"
 
+# Seeds for the pane: what capture-pane -e gives for colours, wide and combining characters.
+printf '\033[1m\033[31m\033[44mAB\nCD\033[0mE\n' >"$corpus/tmux_capture_fuzzer/colours.txt"
+printf 'a\xe7\x95\x8cb e\xcc\x81 \xe2\x94\x80\xe2\x95\x90\033[38;5;200mX\033[48;2;1;2;3mY\n\n' \
+  >"$corpus/tmux_capture_fuzzer/wide-and-combining.txt"
+
 failed=0
-for target in export_fuzzer table_fuzzer; do
+for target in export_fuzzer table_fuzzer tmux_capture_fuzzer; do
   log="$build/$target.log"
   # Inputs that once broke a target are run first.
   regressions=()

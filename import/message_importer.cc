@@ -1,5 +1,6 @@
 #include "import/message_importer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "import/import_texts.h"
@@ -88,8 +89,8 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   return OpenResult::kOpened;
 }
 
-int MessageImporter::Close() {
-  if (!exportOpen) return 1;
+CloseResult MessageImporter::Close() {
+  if (!exportOpen) return CloseResult::kNotOpen;
   (void)exportStream->Close();  // read only: nothing of the export can be lost
   exportStream.reset();
   exportOpen = false;
@@ -102,11 +103,12 @@ int MessageImporter::Close() {
   SayWrittenLines();
   waitingLines.clear();  // what still waits speaks for messages that were not stored
   waitingText.clear();
-  return 0;
+  return CloseResult::kClosed;
 }
 
-void MessageImporter::Say(std::uint32_t recordsBefore, const std::string& bytes) {
-  waitingText += bytes;
+void MessageImporter::Say(std::uint32_t recordsBefore, std::string_view format,
+                          std::initializer_list<platform::ConsolePiece> pieces) {
+  platform::AppendConsoleBytes(waitingText, console.Charset(), format, pieces);
   waitingLines.push_back({recordsBefore, waitingText.size()});
   SayWrittenLines();
 }
@@ -164,14 +166,16 @@ int MessageImporter::TakeArea(const Line& line) {
 
 void MessageImporter::CopyField(const Line& line, int start, msgdb::RecordField field) {
   record.BlankField(field);
-  char* out = record.Field(field);
-  for (int index = start, copied = 0; index < line.length && copied < field.width; ++index, ++copied) {
-    const char c = line.text[index];
+  const int limit = std::min(line.length, start + field.width);
+  int end = start;
+  for (; end < limit; ++end) {
+    const auto c = static_cast<unsigned char>(line.text[end]);
+    if (c > ' ') continue;  // the usual case: no character at or below the blank ends a value
     if (c == '\0' || c == '\n') break;
     // Three blanks in a row end a value; the editor pads its header columns with them.
-    if (c == ' ' && index + 2 < line.length && line.text[index + 1] == ' ' && line.text[index + 2] == ' ') break;
-    out[copied] = c;
+    if (c == ' ' && end + 2 < line.length && line.text[end + 1] == ' ' && line.text[end + 2] == ' ') break;
   }
+  if (end > start) std::memcpy(record.Field(field), line.text + start, static_cast<std::size_t>(end - start));
 }
 
 int MessageImporter::TakeFrom(const Line& line) {
@@ -195,10 +199,9 @@ int MessageImporter::TakeSubject(const Line& line) {
 
 void MessageImporter::ShowProgress(bool memoBegun) {
   // The line of a message whose memo is begun waits for its record; that of one rejected now does not.
-  Say(memoBegun ? recordsAppended + 1 : recordsAppended,
-      platform::ConsoleBytes(console.Charset(), import_texts::kProgress,
-                             {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
-                              platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))}));
+  Say(memoBegun ? recordsAppended + 1 : recordsAppended, import_texts::kProgress,
+      {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
+       platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
 }
 
 void MessageImporter::ShowError(ReadResult result) {
@@ -207,10 +210,10 @@ void MessageImporter::ShowError(ReadResult result) {
   const char* field = nullptr;
   switch (result) {
     case ReadResult::kBadArea:
-      Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kBadArea));
+      Say(recordsAppended, import_texts::kBadArea);
       return;
     case ReadResult::kMemoNotBegun:
-      Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kMemoNotBegun));
+      Say(recordsAppended, import_texts::kMemoNotBegun);
       return;
     case ReadResult::kBadFrom:
       field = "FROM";
@@ -227,8 +230,7 @@ void MessageImporter::ShowError(ReadResult result) {
     default:
       return;
   }
-  Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kBadHeaderLine,
-                                              {platform::ProgramText(field), platform::MessageText(area)}));
+  Say(recordsAppended, import_texts::kBadHeaderLine, {platform::ProgramText(field), platform::MessageText(area)});
 }
 
 ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {

@@ -475,7 +475,7 @@ TEST_F(MessageImporterTest, DatesFollowTheSettingsFileBesideTheProgram) {
 TEST_F(MessageImporterTest, ReadMessageBeforeOpenReadsNothing) {
   MessageImporter importer(files, clock, console);
   EXPECT_EQ(ReadResult::kNotOpen, importer.ReadMessage());
-  EXPECT_EQ(1, importer.Close());
+  EXPECT_EQ(CloseResult::kNotOpen, importer.Close());
   EXPECT_EQ("", console.Output());
 }
 

@@ -56,6 +56,12 @@ void AppendPiece(std::string& out, const OutputCharset& charset, ConsolePiece pi
 std::string ConsoleBytes(const OutputCharset& charset, std::string_view format,
                          std::initializer_list<ConsolePiece> pieces) {
   std::string out;
+  AppendConsoleBytes(out, charset, format, pieces);
+  return out;
+}
+
+void AppendConsoleBytes(std::string& out, const OutputCharset& charset, std::string_view format,
+                        std::initializer_list<ConsolePiece> pieces) {
   auto next = pieces.begin();
   std::string_view rest = format;
   while (!rest.empty()) {
@@ -65,7 +71,6 @@ std::string ConsoleBytes(const OutputCharset& charset, std::string_view format,
     if (next != pieces.end()) AppendPiece(out, charset, *next++);
     rest.remove_prefix(mark + 2);
   }
-  return out;
 }
 
 }  // namespace platform

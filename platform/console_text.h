@@ -33,6 +33,9 @@ inline ConsolePiece FileName(std::string_view bytes) { return {ConsolePiece::Ori
 // 0x80 to 0x9F.
 std::string ConsoleBytes(const OutputCharset& charset, std::string_view format,
                          std::initializer_list<ConsolePiece> pieces = {});
+// The same bytes, appended to `out`.
+void AppendConsoleBytes(std::string& out, const OutputCharset& charset, std::string_view format,
+                        std::initializer_list<ConsolePiece> pieces = {});
 
 inline void Print(Console& console, std::string_view format, std::initializer_list<ConsolePiece> pieces = {}) {
   console.Write(ConsoleBytes(console.Charset(), format, pieces));

@@ -76,6 +76,12 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
     }
     codePoint = (codePoint << 6) | (next & 0x3F);
   }
+  // A longer form than the character needs, a surrogate, or past U+10FFFF is no UTF-8 either.
+  constexpr char32_t kShortestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kShortestOfLength[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
+    ++at;
+    return 0xFFFD;
+  }
   at += static_cast<std::size_t>(length);
   return codePoint;
 }

@@ -20,8 +20,8 @@ std::string_view Cp437ToUtf8(unsigned char byte);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
-// Decodes the UTF-8 character at text[at] and moves `at` past it. A malformed one gives U+FFFD and
-// takes one byte.
+// Decodes the UTF-8 character at text[at] and moves `at` past it. A malformed one (cut short, in a
+// longer form than it needs, a surrogate, past U+10FFFF) gives U+FFFD and takes one byte.
 char32_t DecodeUtf8(std::string_view text, std::size_t& at);
 
 }  // namespace platform

@@ -97,6 +97,8 @@ class MemoryFile : public File {
     return true;
   }
 
+  bool WaitForWriteback(std::int64_t /*offset*/, std::int64_t length) override { return isOpen && length >= 0; }
+
   bool Sync() override {
     if (!isOpen || node->isGone || fileSystem.failSync.count(path)) return false;
     if (!fileSystem.TakeDiskOperation()) return false;

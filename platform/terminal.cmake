@@ -1,5 +1,6 @@
 # The terminal seam of the capture program: the screen, the keyboard and the speaker.
 add_library(platform_terminal
+  ${CMAKE_CURRENT_LIST_DIR}/cell_rendering.cc
   ${CMAKE_CURRENT_LIST_DIR}/screen_capture.cc
   ${CMAKE_CURRENT_LIST_DIR}/sgr_rendition.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_bell_speaker.cc
@@ -23,6 +24,7 @@ target_link_libraries(platform_terminal_twins PUBLIC platform)
 archive_warnings(platform_terminal_twins)
 
 add_executable(platform_terminal_test
+  ${CMAKE_CURRENT_LIST_DIR}/cell_rendering_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/sgr_rendition_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_bell_speaker_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/tmux_capture_test.cc

@@ -177,7 +177,11 @@ ScreenImage ParseTmuxCapture(std::string_view output, int columns, int rows) {
     }
     const std::size_t start = at;
     const char32_t codePoint = DecodeUtf8(output, at);
-    const std::string_view glyph = output.substr(start, at - start);
+    // The C1 controls are no characters a cell shows; a byte that starts no character is put back
+    // as '?', never as itself, which a terminal may take for a control.
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) continue;
+    const bool malformed = codePoint == 0xFFFD && at == start + 1 && static_cast<unsigned char>(output[start]) >= 0x80;
+    const std::string_view glyph = malformed ? std::string_view("?") : output.substr(start, at - start);
     const int cellWidth = width.Of(codePoint);
     if (cellWidth == 0) {
       if (lastCell >= 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace platform {
@@ -89,6 +90,48 @@ TEST(ParseTmuxCaptureTest, OutputBeyondThePaneIsIgnored) {
   EXPECT_EQ("one  ", Characters(image, 0));
   EXPECT_EQ("two  ", Characters(image, 1));
   EXPECT_EQ(10u, image.cells.size());
+}
+
+// The output cut at every length, as a tmux that was stopped part-way would leave it: the picture
+// keeps its size, and every row that came whole reads as in the whole output.
+TEST(ParseTmuxCaptureTest, OutputCutAnywhereKeepsTheRowsThatCameWhole) {
+  const std::string output =
+      "\x1B[1m\x1B[31m\x1B[44mAre\xCC\x81"
+      "a \xE7\x95\x8C\n"  // bold red on blue, a combining accent, a wide one
+      "\x1B[0m\xE2\x94\x80\xE2\x95\x90 \x1B[38;5;200mX\x1B[48;2;1;2;3mY\n"  // box lines, 256 and true colours
+      "\x1B[7mrev\x1B[27m plain\n"
+      "last";
+  const ScreenImage whole = ParseTmuxCapture(output, 8, 5);
+  for (std::size_t length = 0; length <= output.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string_view cut = std::string_view(output).substr(0, length);
+    const ScreenImage image = ParseTmuxCapture(cut, 8, 5);
+    ASSERT_EQ(40u, image.cells.size());
+    ASSERT_EQ(40u, image.terminalCells.size());
+    const int wholeRows = static_cast<int>(std::count(cut.begin(), cut.end(), '\n'));
+    for (int row = 0; row < wholeRows; ++row) {
+      EXPECT_EQ(Characters(whole, row), Characters(image, row));
+      for (int column = 0; column < 8; ++column) {
+        EXPECT_EQ(Attribute(whole, column, row), Attribute(image, column, row));
+        EXPECT_EQ(Terminal(whole, column, row).glyph, Terminal(image, column, row).glyph);
+        EXPECT_EQ(Terminal(whole, column, row).rendition, Terminal(image, column, row).rendition);
+      }
+    }
+  }
+}
+
+TEST(ParseTmuxCaptureTest, KeepsNoControlOrBrokenCharacterToPutBack) {
+  // Bytes that are no UTF-8, and C1 controls written as UTF-8, which a terminal may take for CSI.
+  const ScreenImage image = ParseTmuxCapture(
+      "a\x9B"
+      "b\xC2\x9B"
+      "c\xE2\x94\n",
+      6, 1);
+  EXPECT_EQ("a?bc??", Characters(image, 0));
+  EXPECT_EQ("?", Terminal(image, 1, 0).glyph);  // the byte 9B
+  EXPECT_EQ("c", Terminal(image, 3, 0).glyph);  // U+009B left no cell
+  EXPECT_EQ("?", Terminal(image, 4, 0).glyph);  // E2 94, cut short: two bytes that are no character
+  EXPECT_EQ("?", Terminal(image, 5, 0).glyph);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/cell_rendering.h"
 #include "platform/sgr_rendition.h"
 
 namespace platform {
@@ -44,14 +45,14 @@ void TtyScreen::SetAttributes(int column, int row, unsigned char attribute, int 
 
 void TtyScreen::Draw(int column, int row, const ScreenCell* cells, int count, bool ownRendition) {
   if (row < 0 || row >= captured.rows) return;
-  const bool haveTerminalView = !captured.terminalCells.empty();
   // The terminal's own glyphs go back where the terminal takes them: in a UTF-8 locale, or on a
   // terminal that decodes UTF-8 anyway. Its renditions are plain SGR and go back in any locale.
-  const bool ownGlyphsFit = haveTerminalView && (device.Charset().IsUtf8() || captured.terminalDecodesUtf8);
+  const bool terminalGlyphsFit =
+      !captured.terminalCells.empty() && (device.Charset().IsUtf8() || captured.terminalDecodesUtf8);
   std::string out = kSaveCursor;
   std::string rendition;  // what the terminal is set to now, within this draw
   bool positioned = false;
-  bool rightHalfDrawn = false;  // the previous cell was a double-width character drawn whole
+  bool leftHalfDrawn = false;
   for (int index = 0; index < count; ++index) {
     const int at = column + index;
     if (at < 0 || at >= captured.columns) {
@@ -59,53 +60,18 @@ void TtyScreen::Draw(int column, int row, const ScreenCell* cells, int count, bo
       continue;
     }
     const auto cell = static_cast<std::size_t>(row * captured.columns + at);
-    const ScreenCell wanted = cells[index];
-    shown[cell] = wanted;
-
-    std::string glyph;
-    std::string sequence = SgrForAttribute(wanted.attribute);
-    bool exactGlyph = false;
-    if (haveTerminalView && wanted.character == captured.cells[cell].character) {
-      const TerminalCell& original = captured.terminalCells[cell];
-      if (ownRendition && wanted.attribute == captured.cells[cell].attribute) sequence = original.rendition;
-      if (ownGlyphsFit) {
-        glyph = original.glyph;
-        exactGlyph = true;
-      }
-    }
-    if (!exactGlyph) glyph = std::string(device.Charset().OutsideForm(wanted.character));
-    int drawAt = at;
-    if (glyph.empty()) {
-      // The right half of a double-width character: it went out with the left half just drawn. Alone,
-      // the whole character is drawn again from its left half, which the terminal blanked when
-      // something was drawn over this half; or a blank, when the left half shows something else now.
-      if (rightHalfDrawn) {
-        rightHalfDrawn = false;
-        continue;
-      }
-      const std::size_t left = cell - 1;
-      if (at > 0 && shown[left].character == captured.cells[left].character &&
-          !captured.terminalCells[left].glyph.empty()) {
-        drawAt = at - 1;
-        glyph = captured.terminalCells[left].glyph;
-        sequence = ownRendition && shown[left].attribute == captured.cells[left].attribute
-                       ? captured.terminalCells[left].rendition
-                       : SgrForAttribute(shown[left].attribute);
-        positioned = false;
-      } else {
-        glyph = " ";
-        exactGlyph = false;
-      }
-    }
-    if (!positioned) out += MoveTo(drawAt, row);
-    if (sequence != rendition) out += sequence;
-    rendition = sequence;
-    out += glyph;
+    shown[cell] = cells[index];
+    const CellRendering rendering =
+        RenderCell(captured, shown, cell, at, ownRendition, terminalGlyphsFit, leftHalfDrawn, device.Charset());
+    leftHalfDrawn = DrewLeftHalf(captured, cell, at, rendering);
+    if (rendering.glyph.empty()) continue;
+    if (!positioned || rendering.drawColumn != at) out += MoveTo(rendering.drawColumn, row);
+    if (rendering.rendition != rendition) out += rendering.rendition;
+    rendition = rendering.rendition;
+    out += rendering.glyph;
     // The terminal's own characters may be wider than one cell, or counted otherwise than here:
     // the next cell is placed afresh.
-    rightHalfDrawn =
-        exactGlyph && drawAt == at && at + 1 < captured.columns && captured.terminalCells[cell + 1].glyph.empty();
-    positioned = !exactGlyph;
+    positioned = !rendering.terminalGlyph;
   }
   out += kRestoreCursor;
   (void)device.Write(out);  // a terminal that is gone has nobody left to see the cells
