@@ -34,18 +34,11 @@ std::size_t UnfinishedBytes(std::string_view text) {
   return 0;
 }
 
-// The CP437 byte for the UTF-8 character at text[at], which is no ASCII, moving `at` past it. The
-// bytes of a malformed character (a stray or missing continuation byte, an overlong form, a
-// surrogate, a code point past U+10FFFF) are taken one at a time, each as '?'.
+// The CP437 byte for the UTF-8 character at text[at], which is no ASCII, moving `at` past it. A
+// byte of a malformed character (a stray or missing continuation byte, an overlong form, a
+// surrogate) is taken alone, and it too gives '?'.
 char Cp437Character(std::string_view text, std::size_t& at) {
-  const std::size_t start = at;
-  const char32_t codePoint = platform::DecodeUtf8(text, at);
-  constexpr char32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < kLeastOfLength[at - start] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
-    at = start + 1;
-    return kUnknown;
-  }
-  const int byte = platform::UnicodeToCp437(codePoint);
+  const int byte = platform::UnicodeToCp437(platform::DecodeUtf8(text, at));  // U+FFFD has no byte
   // ◙ and → are 0x0A and 0x1A in CP437: inside a line they would end it, or end the text.
   if (byte < 0 || byte == kNewline || byte == kEndOfText) return kUnknown;
   return static_cast<char>(byte);
