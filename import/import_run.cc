@@ -3,7 +3,7 @@
 #include "import/command_line.h"
 #include "import/import_texts.h"
 #include "import/message_importer.h"
-#include "platform/console_text.h"
+#include "text/console_text.h"
 
 namespace import {
 
@@ -29,7 +29,7 @@ ExitCode RunImport(const std::vector<std::string>& arguments, const std::string&
       return ExitCode::kStorageFailed;
     case OpenResult::kExportNotOpened:
     case OpenResult::kAlreadyOpen:
-      platform::Print(console, import_texts::kCannotOpen, {platform::FileName(exportName)});
+      platform::Print(console, import_texts::kCannotOpen, {text::FileName(exportName)});
       return ExitCode::kExportFailed;
   }
 
@@ -49,22 +49,22 @@ ExitCode RunImport(const std::vector<std::string>& arguments, const std::string&
   }
   (void)importer.Close();  // TableClosed tells how the table fared
   if (!importer.TableClosed() && !writeFailed) {
-    platform::Print(console, import_texts::kCannotWrite, {platform::FileName(importer.FailedPath())});
+    platform::Print(console, import_texts::kCannotWrite, {text::FileName(importer.FailedPath())});
     writeFailed = true;
   }
-  if (readFailed) platform::Print(console, import_texts::kCannotRead, {platform::FileName(exportName)});
+  if (readFailed) platform::Print(console, import_texts::kCannotRead, {text::FileName(exportName)});
   if (writeFailed) return ExitCode::kStorageFailed;
   if (readFailed) return ExitCode::kExportFailed;
 
   if (deleteAfter) {
     if (importer.AllStored()) {
-      platform::Print(console, import_texts::kDeleting, {platform::FileName(exportName)});
+      platform::Print(console, import_texts::kDeleting, {text::FileName(exportName)});
       if (!fileSystem.Remove(exportName)) {
-        platform::Print(console, import_texts::kCannotDelete, {platform::FileName(exportName)});
+        platform::Print(console, import_texts::kCannotDelete, {text::FileName(exportName)});
         return ExitCode::kExportFailed;
       }
     } else {
-      platform::Print(console, import_texts::kNotDeleting, {platform::FileName(exportName)});
+      platform::Print(console, import_texts::kNotDeleting, {text::FileName(exportName)});
     }
   }
   return ExitCode::kDone;
