@@ -2,7 +2,7 @@
 
 #include "capture/alert_messages.h"
 #include "capture/capture_texts.h"
-#include "platform/console_text.h"
+#include "text/console_text.h"
 
 namespace capture {
 
@@ -20,8 +20,8 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& arguments, platform::Co
 }
 
 int RunSnapmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
-                    platform::FileSystem& fileSystem, platform::DirectoryMaker& directories,
-                    settings::Settings& settings, AlertBox& alertBox, MessageCapture& capture) {
+               platform::FileSystem& fileSystem, platform::DirectoryMaker& directories, settings::Settings& settings,
+               AlertBox& alertBox, MessageCapture& capture) {
   // Before the arguments are looked at, so that even the usage box has the configured colours.
   // Load turns the path it is given into that of SNAPMSG.INI, in the program directory.
   std::string settingsPath = location.programPath;

@@ -29,8 +29,8 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& arguments, platform::Co
 // directory (alert message 5 when it cannot be made), then stores the message whose body file is
 // the first of `arguments` (those after the program's path; the rest are ignored). Gives the exit code.
 int RunSnapmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
-                    platform::FileSystem& fileSystem, platform::DirectoryMaker& directories,
-                    settings::Settings& settings, AlertBox& alertBox, MessageCapture& capture);
+               platform::FileSystem& fileSystem, platform::DirectoryMaker& directories, settings::Settings& settings,
+               AlertBox& alertBox, MessageCapture& capture);
 
 }  // namespace capture
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "capture/alert_messages.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_directory_maker.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
-#include "platform/recording_console.h"
-#include "platform/recording_speaker.h"
-#include "platform/scripted_keyboard.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_directory_maker.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_screen.h"
+#include "testing/recording_console.h"
+#include "testing/recording_speaker.h"
+#include "testing/scripted_keyboard.h"
 
 namespace capture {
 namespace {
@@ -52,10 +52,10 @@ class CaptureProgramTest : public ::testing::Test {
   platform::MemoryFileSystem files;
   platform::MemoryDirectoryMaker directories;
   platform::FixedClock clock{{2024, 3, 5}};
-  platform::MemoryScreen screen{80, 25};
-  platform::ScriptedKeyboard keyboard;
-  platform::RecordingSpeaker speaker;
-  platform::Terminal terminal{screen, keyboard, speaker};
+  terminal::MemoryScreen screen{80, 25};
+  terminal::ScriptedKeyboard keyboard;
+  terminal::RecordingSpeaker speaker;
+  terminal::Terminal terminal{screen, keyboard, speaker};
   platform::RecordingConsole errors;
   settings::Settings settings;
   AlertBox alertBox{&terminal, errors, settings};
@@ -90,12 +90,21 @@ TEST_F(CaptureProgramTest, EachOutcomeEndsWithItsExitCodeAndShowsItsMessage) {
       {"the name is used as typed", {"MENSAJE.TXT"}, [](CaptureProgramTest&) {}, 2, 2},
       {"only the first argument counts", {"otro.txt", "mensaje.txt"}, [](CaptureProgramTest&) {}, 2, 2},
       {"no date on the screen", {"mensaje.txt"}, [](CaptureProgramTest& t) { t.screen.Put(64, 2, "xx"); }, 3, 3},
-      {"MSG.DBT cannot be made", {"mensaje.txt"}, [](CaptureProgramTest& t) { t.files.FailCreate("/archive/MSG.DBT"); },
-       4, 4},
-      {"MSG.DBF is no message table", {"mensaje.txt"},
-       [](CaptureProgramTest& t) { t.files.SetContents("/archive/MSG.DBF", "a text file"); }, 5, 5},
-      {"MSG.DBF cannot be made durable", {"mensaje.txt"},
-       [](CaptureProgramTest& t) { t.files.FailSync("/archive/MSG.DBF"); }, 6, 6},
+      {"MSG.DBT cannot be made",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.files.FailCreate("/archive/MSG.DBT"); },
+       4,
+       4},
+      {"MSG.DBF is no message table",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.files.SetContents("/archive/MSG.DBF", "a text file"); },
+       5,
+       5},
+      {"MSG.DBF cannot be made durable",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.files.FailSync("/archive/MSG.DBF"); },
+       6,
+       6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

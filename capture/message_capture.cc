@@ -21,7 +21,7 @@ constexpr int kSecondToneMs = 100;
 }  // namespace
 
 MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clock,
-                               const platform::TextScreen& editorScreen, platform::Speaker& tones, AlertBox& alerts,
+                               const terminal::TextScreen& editorScreen, terminal::Speaker& tones, AlertBox& alerts,
                                const settings::Settings& programSettings)
     : messageTable(files, clock, silent),
       fileSystem(files),

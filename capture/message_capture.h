@@ -13,9 +13,9 @@
 #include "platform/discard_console.h"
 #include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
 #include "settings/settings.h"
+#include "terminal/speaker.h"
+#include "terminal/text_screen.h"
 
 namespace capture {
 
@@ -39,8 +39,8 @@ enum class [[nodiscard]] CloseFilesResult : std::int8_t{
 // destroying it closes a table that is still open.
 class MessageCapture {
  public:
-  MessageCapture(platform::FileSystem& fileSystem, platform::Clock& clock, const platform::TextScreen& screen,
-                 platform::Speaker& speaker, AlertBox& alertBox, const settings::Settings& settings);
+  MessageCapture(platform::FileSystem& fileSystem, platform::Clock& clock, const terminal::TextScreen& screen,
+                 terminal::Speaker& speaker, AlertBox& alertBox, const settings::Settings& settings);
 
   // Stores the message whose body is in the file `bodyName` (used as typed) into MSG.DBF and MSG.DBT
   // in the directory of `programPath`.
@@ -63,8 +63,8 @@ class MessageCapture {
   bool bodyOpen = false;
 
   platform::FileSystem& fileSystem;
-  const platform::TextScreen& screen;
-  platform::Speaker& speaker;
+  const terminal::TextScreen& screen;
+  terminal::Speaker& speaker;
   AlertBox& alertBox;
   const settings::Settings& settings;
 };

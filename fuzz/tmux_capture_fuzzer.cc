@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_checks.h"
-#include "platform/cp437.h"
-#include "platform/tmux_capture.h"
+#include "terminal/tmux_capture.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using fuzz_checks::Check;
 bool IsPrintableUtf8(const std::string& glyph) {
   for (std::size_t at = 0; at < glyph.size();) {
     const std::size_t start = at;
-    const char32_t codePoint = platform::DecodeUtf8(glyph, at);
+    const char32_t codePoint = text::DecodeUtf8(glyph, at);
     const bool malformed = codePoint == 0xFFFD && at == start + 1 && static_cast<unsigned char>(glyph[start]) >= 0x80;
     if (malformed || codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) return false;
   }
@@ -32,11 +32,11 @@ bool IsPrintableUtf8(const std::string& glyph) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view output(reinterpret_cast<const char*>(data), size);
   for (const auto& [columns, rows] : {std::pair<int, int>{80, 25}, {7, 3}, {1, 1}}) {
-    const platform::ScreenImage image = platform::ParseTmuxCapture(output, columns, rows);
+    const terminal::ScreenImage image = terminal::ParseTmuxCapture(output, columns, rows);
     Check(image.columns == columns && image.rows == rows, "the picture has the pane's size");
     const auto cells = static_cast<std::size_t>(columns * rows);
     Check(image.cells.size() == cells && image.terminalCells.size() == cells, "a cell for every column and row");
-    for (const platform::TerminalCell& cell : image.terminalCells) {
+    for (const terminal::TerminalCell& cell : image.terminalCells) {
       Check(IsPrintableUtf8(cell.glyph), "no cell keeps a control character or broken UTF-8 to put back");
       Check(cell.rendition.find_first_of("\x07\x0A\x0D") == std::string::npos, "a rendition is SGR and no more");
     }

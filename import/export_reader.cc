@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "import/message_importer.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace import {
 namespace {
@@ -34,11 +34,11 @@ std::size_t UnfinishedBytes(std::string_view text) {
   return 0;
 }
 
-// The CP437 byte for the UTF-8 character at text[at], which is no ASCII, moving `at` past it. A
+// The CP437 byte for the UTF-8 character at utf8[at], which is no ASCII, moving `at` past it. A
 // byte of a malformed character (a stray or missing continuation byte, an overlong form, a
 // surrogate) is taken alone, and it too gives '?'.
-char Cp437Character(std::string_view text, std::size_t& at) {
-  const int byte = platform::UnicodeToCp437(platform::DecodeUtf8(text, at));  // U+FFFD has no byte
+char Cp437Character(std::string_view utf8, std::size_t& at) {
+  const int byte = text::UnicodeToCp437(text::DecodeUtf8(utf8, at));  // U+FFFD has no byte
   // ◙ and → are 0x0A and 0x1A in CP437: inside a line they would end it, or end the text.
   if (byte < 0 || byte == kNewline || byte == kEndOfText) return kUnknown;
   return static_cast<char>(byte);

@@ -8,7 +8,7 @@
 
 #include "import/test_export_text.h"
 #include "platform/dos_text_reader.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace import {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "import/import_texts.h"
-#include "platform/console_text.h"
 #include "platform/program_path.h"
 #include "settings/date_field_parser.h"
 #include "settings/date_source.h"
+#include "text/console_text.h"
 
 namespace import {
 namespace {
@@ -76,12 +76,12 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   recordsAppended = messagesFound = unreadDates = 0;
   waitingLines.clear();
   waitingText.clear();
-  platform::Print(console, import_texts::kReading, {platform::FileName(exportName)});
+  platform::Print(console, import_texts::kReading, {text::FileName(exportName)});
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
   const msgdb::TableResult opened = messageTable.Open();
   if (!opened.IsOk()) {
     failedFile = opened.failedFile;
-    platform::Print(console, import_texts::kCannotOpen, {platform::FileName(FailedPath())});
+    platform::Print(console, import_texts::kCannotOpen, {text::FileName(FailedPath())});
     return OpenResult::kTableNotOpened;
   }
   settingsPath = programPath;
@@ -107,8 +107,8 @@ CloseResult MessageImporter::Close() {
 }
 
 void MessageImporter::Say(std::uint32_t recordsBefore, std::string_view format,
-                          std::initializer_list<platform::ConsolePiece> pieces) {
-  platform::AppendConsoleBytes(waitingText, console.Charset(), format, pieces);
+                          std::initializer_list<text::ConsolePiece> pieces) {
+  text::AppendConsoleBytes(waitingText, console.Charset(), format, pieces);
   waitingLines.push_back({recordsBefore, waitingText.size()});
   SayWrittenLines();
 }
@@ -200,8 +200,8 @@ int MessageImporter::TakeSubject(const Line& line) {
 void MessageImporter::ShowProgress(bool memoBegun) {
   // The line of a message whose memo is begun waits for its record; that of one rejected now does not.
   Say(memoBegun ? recordsAppended + 1 : recordsAppended, import_texts::kProgress,
-      {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
-       platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
+      {text::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
+       text::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
 }
 
 void MessageImporter::ShowError(ReadResult result) {
@@ -230,7 +230,7 @@ void MessageImporter::ShowError(ReadResult result) {
     default:
       return;
   }
-  Say(recordsAppended, import_texts::kBadHeaderLine, {platform::ProgramText(field), platform::MessageText(area)});
+  Say(recordsAppended, import_texts::kBadHeaderLine, {text::ProgramText(field), text::MessageText(area)});
 }
 
 ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {
@@ -239,7 +239,7 @@ ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {
   SayWrittenLines();
   waitingLines.clear();  // the messages they speak for are lost
   waitingText.clear();
-  platform::Print(console, import_texts::kCannotWrite, {platform::FileName(FailedPath())});
+  platform::Print(console, import_texts::kCannotWrite, {text::FileName(FailedPath())});
   return ReadResult::kWriteFailed;
 }
 

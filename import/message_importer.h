@@ -12,9 +12,9 @@
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/console_text.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
+#include "text/console_text.h"
 
 namespace import {
 
@@ -30,24 +30,18 @@ enum class [[nodiscard]] OpenResult : std::int8_t{
 
 // Result of MessageImporter::ReadMessage. Results 1 to 6 reject one message and print its error
 // line; the import goes on with the next.
-enum class [[nodiscard]] ReadResult : std::int8_t {
-  kEndOfExport = -1,
-  kStored = 0,
-  kBadArea = 1,
-  kBadFrom = 2,
-  kBadDate = 3,
-  kBadTo = 4,
-  kBadSubject = 5,
-  kMemoNotBegun = 6,
-  kWriteFailed = 7,  // a memo or record could not be written; its line is printed and reading must stop
-  kReadFailed = 8,   // the export could not be read on; the message being read is not stored
-  kNotOpen = 9,      // nothing read, nothing printed
+enum class [[nodiscard]] ReadResult : std::int8_t{
+    kEndOfExport = -1, kStored = 0, kBadArea = 1,    kBadFrom = 2,
+    kBadDate = 3,      kBadTo = 4,  kBadSubject = 5, kMemoNotBegun = 6,
+    kWriteFailed = 7,  // a memo or record could not be written; its line is printed and reading must stop
+    kReadFailed = 8,   // the export could not be read on; the message being read is not stored
+    kNotOpen = 9,      // nothing read, nothing printed
 };
 
 // Result of MessageImporter::Close.
-enum class [[nodiscard]] CloseResult : std::int8_t {
-  kClosed = 0,   // TableClosed tells how the table fared
-  kNotOpen = 1,  // nothing done
+enum class [[nodiscard]] CloseResult : std::int8_t{
+    kClosed = 0,   // TableClosed tells how the table fared
+    kNotOpen = 1,  // nothing done
 };
 
 // Reads an export of messages in the editor's header layout and appends each message to MSG.DBF
@@ -117,8 +111,7 @@ class MessageImporter {
   void ShowError(ReadResult result);
   // A line that goes out once `recordsBefore` records of this run are written, so that no line
   // speaks for a message before it is stored and the lines keep the export's order.
-  void Say(std::uint32_t recordsBefore, std::string_view format,
-           std::initializer_list<platform::ConsolePiece> pieces = {});
+  void Say(std::uint32_t recordsBefore, std::string_view format, std::initializer_list<text::ConsolePiece> pieces = {});
   void SayWrittenLines();
   ReadResult WriteFailed(msgdb::ArchiveFile file);
 

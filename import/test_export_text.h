@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace import {
 
@@ -17,7 +17,7 @@ inline std::string Utf8Twin(std::string_view cp437) {
     if (byte < 0x80) {
       utf8 += c;
     } else {
-      utf8 += platform::Cp437ToUtf8(byte);
+      utf8 += text::Cp437ToUtf8(byte);
     }
   }
   return utf8;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "msgdb/dbf_format.h"
-#include "platform/console_text.h"
+#include "text/console_text.h"
 
 namespace msgdb {
 namespace {
@@ -59,7 +59,7 @@ std::string MessageTable::MemoPathFor(const std::string& tablePath) {
 
 TableResult MessageTable::Create() {
   table.Create(path, kMessageFieldCount, messageSchema.data());
-  if (verbose) platform::Print(console, kCreatingText, {platform::FileName(path)});
+  if (verbose) platform::Print(console, kCreatingText, {text::FileName(path)});
   if (table.status == DbfStatus::kOk) return {};
   return {table.status, ArchiveFile::kTable};
 }
@@ -113,7 +113,7 @@ TableResult MessageTable::OpenMemoFile() {
 TableResult MessageTable::Open() {
   if (table.isOpen) {
     // Nothing is made or opened again.
-    if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+    if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
     return table.status == DbfStatus::kOk ? TableResult{} : TableResult{table.status, ArchiveFile::kTable};
   }
   writer.Start();
@@ -129,13 +129,13 @@ TableResult MessageTable::Open() {
     // The memo file comes first: a reader that finds the table must find its memo file too.
     if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing && !memoFile.Create(memoPath) &&
         fileSystem.Kind(memoPath) == platform::PathKind::kMissing) {
-      if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+      if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
       return {DbfStatus::kIoError, ArchiveFile::kMemo};
     }
     (void)Create();  // whoever made the table, it is opened below
   }
   table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());
-  if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {platform::FileName(path)});
+  if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {text::FileName(path)});
   TableResult result;
   if (table.status != DbfStatus::kOk) {
     result = {table.status, ArchiveFile::kTable};
@@ -154,7 +154,7 @@ TableResult MessageTable::Open() {
     table.CloseRefused();
     (void)memoFile.Close();  // only read from
   }
-  if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+  if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
   return result;
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace platform {
 namespace {
