@@ -34,26 +34,40 @@ std::size_t UnfinishedBytes(std::string_view text) {
   return 0;
 }
 
-// The CP437 byte for the UTF-8 character at utf8[at], which is no ASCII, moving `at` past it. A
-// byte of a malformed character (a stray or missing continuation byte, an overlong form, a
-// surrogate) is taken alone, and it too gives '?'.
-char Cp437Character(std::string_view utf8, std::size_t& at) {
-  const int byte = text::UnicodeToCp437(text::DecodeUtf8(utf8, at));  // U+FFFD has no byte
+// The CP437 byte for a character that is no ASCII; U+FFFD, which stands for a malformed one, has
+// none.
+char Cp437Of(char32_t codePoint) {
+  const int byte = text::UnicodeToCp437(codePoint);
   // ◙ and → are 0x0A and 0x1A in CP437: inside a line they would end it, or end the text.
   if (byte < 0 || byte == kNewline || byte == kEndOfText) return kUnknown;
   return static_cast<char>(byte);
 }
 
-// Appends UTF-8 text, all of its characters finished or broken, as CP437.
+// Appends UTF-8 text, all of its characters finished or broken, as CP437. Each byte of a malformed
+// character (a stray or missing continuation byte, an overlong form, a surrogate) is taken alone,
+// and gives '?'.
 void AppendCp437(std::string& out, std::string_view utf8) {
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    std::size_t ascii = at;
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
-    out.append(utf8, at, ascii - at);
-    at = ascii;
-    if (at < utf8.size()) out += Cp437Character(utf8, at);
+  const std::size_t start = out.size();
+  out.resize(start + utf8.size());  // no character takes more bytes in CP437 than in UTF-8
+  char* next = out.data() + start;
+  // Lines of ─ or ═ repeat one character: the last one looked up is kept.
+  char32_t lastPoint = 0;  // an ASCII code point, which never comes here
+  char lastByte = kUnknown;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte < 0x80) {
+      *next++ = static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    const char32_t codePoint = text::DecodeUtf8(utf8, at);
+    if (codePoint != lastPoint) {
+      lastPoint = codePoint;
+      lastByte = Cp437Of(codePoint);
+    }
+    *next++ = lastByte;
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class ExportReader {
   // MessageImporter::kLineCharacters characters at most: `text` without the newline, viewed until
   // the next call, and `endsLine` when the newline came with it. False at the end of the text and
   // after a read error. The first call reads ahead to decide the character set: up to the first
-  // separator line, and at most kLookAheadBytes; an export without a separator line that early is
-  // taken as CP437.
+  // separator line, or until it holds kLookAheadBytes (and the rest of a run of the file's text);
+  // an export without a separator line that early is taken as CP437.
   bool NextPiece(std::string_view& text, bool& endsLine) {
     // Once a CP437 export's look-ahead is given out, its pieces come straight from the file's buffer.
     if (direct) return reader.NextPiece(text, endsLine, pieceCharacters);
