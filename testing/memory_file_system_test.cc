@@ -82,5 +82,49 @@ TEST(MemoryFileSystemTest, GrowthLimitLetsWritesOverTheFileThrough) {
   EXPECT_EQ("xyz34567abcd", files.Contents("F"));
 }
 
+// Each failure switch fails the step it names and leaves the file as it was.
+TEST(MemoryFileSystemTest, EachFailureSwitchFailsItsOwnStep) {
+  const struct {
+    const char* name;
+    void (*fail)(MemoryFileSystem&);
+    bool (*step)(MemoryFileSystem&);  // true when the step succeeded
+  } cases[] = {
+      {"open", [](MemoryFileSystem& f) { f.FailOpen("F"); },
+       [](MemoryFileSystem& f) { return f.Open("F", OpenMode::kRead) != nullptr; }},
+      {"create", [](MemoryFileSystem& f) { f.FailCreate("F"); },
+       [](MemoryFileSystem& f) { return f.Open("F", OpenMode::kCreate) != nullptr; }},
+      {"write", [](MemoryFileSystem& f) { f.FailWritesAfter("F", 0); },
+       [](MemoryFileSystem& f) { return f.Open("F", OpenMode::kReadWrite)->Write("x", 1) == 1; }},
+      {"read", [](MemoryFileSystem& f) { f.FailReadsAfter("F", 0); },
+       [](MemoryFileSystem& f) {
+         char c;
+         return f.Open("F", OpenMode::kRead)->Read(&c, 1) == 1;
+       }},
+      {"cut", [](MemoryFileSystem& f) { f.FailTruncate("F"); },
+       [](MemoryFileSystem& f) { return f.Open("F", OpenMode::kReadWrite)->Truncate(1); }},
+      {"sync", [](MemoryFileSystem& f) { f.FailSync("F"); },
+       [](MemoryFileSystem& f) { return f.Open("F", OpenMode::kReadWrite)->Sync(); }},
+      {"close", [](MemoryFileSystem& f) { f.FailClose("F"); },
+       [](MemoryFileSystem& f) { return f.Open("F", OpenMode::kReadWrite)->Close(); }},
+      {"lock", [](MemoryFileSystem& f) { f.HoldLockElsewhere("F"); },
+       [](MemoryFileSystem& f) { return f.Open("F", OpenMode::kReadWrite)->LockExclusive(0); }},
+      {"rename", [](MemoryFileSystem& f) { f.FailRename("F"); },
+       [](MemoryFileSystem& f) { return f.Rename("F", "G"); }},
+      {"remove", [](MemoryFileSystem& f) { f.FailRemove("F"); }, [](MemoryFileSystem& f) { return f.Remove("F"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.SetContents("F", "content");
+    c.fail(files);
+    EXPECT_FALSE(c.step(files));
+    EXPECT_EQ("content", files.Contents("F"));
+    // Without the switch the same step succeeds.
+    MemoryFileSystem same;
+    same.SetContents("F", "content");
+    EXPECT_TRUE(c.step(same));
+  }
+}
+
 }  // namespace
 }  // namespace platform
