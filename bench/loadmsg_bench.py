@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Measures loadmsg on a generated export of messages.
 
-Usage: loadmsg_bench.py --loadmsg PATH [--messages N] [--baseline-loadmsg PATH]
+Usage: loadmsg_bench.py --loadmsg PATH [--messages N] [--pairs K] [--baseline-loadmsg PATH]
+                        [--snapmsg PATH --archive-records M]
 
 Generates an export of N messages, imports it with loadmsg into a fresh directory, and compares the
-wall time with cp of the same export and with python3-dbf storing the same records and memos. It
-also imports an export of N/10 messages to see whether peak memory stays flat as N grows. Timings
-are reported against their targets and never fail the run; only a wrong result does (an exit code
-other than 0, a wrong record count, or records and memos that differ from what was generated).
+wall time with a durable copy of the same export (dd conv=fsync), run interleaved with it, with cp,
+and with python3-dbf storing the same records and memos. It also imports an export of N/10 messages
+to see whether peak memory stays flat as N grows, and with --archive-records, appends that export to
+an archive of M records and (with --snapmsg) captures one message into it. Timings are reported
+against their targets and never fail the run; only a wrong result does (an exit code other than 0,
+a wrong record count, or records and memos that differ from what was generated).
 With --baseline-loadmsg, another build of loadmsg (an earlier version, say) runs on the same export,
 interleaved with the measured one, and the report gives the ratio of the two.
 """
@@ -19,6 +22,7 @@ import json
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -56,7 +60,6 @@ MB = 1000 * 1000  # throughput in MB/s counts decimal megabytes
 MIB = 1024 * 1024  # memory in MiB
 PEAK_MEMORY_TARGET_MIB = 8
 FLAT_MEMORY_SLACK_MIB = 1  # peak at N may exceed peak at N/10 by less than this
-TIMED_RUNS = 3
 
 # ---------------------------------------------------------------------------------------------
 # The export.
@@ -343,6 +346,65 @@ def run_copy(export_path, base):
     return run
 
 
+def run_durable_copy(source_path, base):
+    """The same bytes copied and made durable before the command ends, as loadmsg makes its files."""
+    target = os.path.join(base, "durable.txt")
+    run = run_child(["dd", "if=" + source_path, "of=" + target, "bs=1M", "conv=fsync"], base)
+    if run.exit_code != 0:
+        print("dd exited with code %d" % run.exit_code)
+        sys.exit(1)
+    os.remove(target)
+    return run
+
+
+# ---------------------------------------------------------------------------------------------
+# snapmsg: one capture into a large archive.
+
+SCREEN_COLUMNS = 80
+SCREEN_ROWS = 25
+
+
+def screen_snapshot(path):
+    """A screen in the layout of /dev/vcsa (rows, columns, cursor column and row, then character and
+    attribute of every cell) that shows the editor's header of one message."""
+    rows = [bytearray(b" " * SCREEN_COLUMNS) for _ in range(SCREEN_ROWS)]
+    rows[0][71:78] = b"NOTICIA"
+    rows[1][0:7] = b"      :"
+    rows[2][0:12] = b" De   : Juan"
+    rows[2][44:52] = b"2:341/14"
+    rows[2][64:73] = b"05 Ene 94"
+    rows[3][0:13] = b" Para : Todos"
+    rows[4][0:14] = b" Tema : Prueba"
+    with open(path, "wb") as snapshot:
+        snapshot.write(bytes([SCREEN_ROWS, SCREEN_COLUMNS, 0, 0]))
+        for row in rows:
+            snapshot.write(b"".join(bytes([character, 0x07]) for character in row))
+
+
+def run_snapmsg(snapmsg, body_path, archive_dir, screen_path, base):
+    environment = dict(os.environ, SNAPMSG_DIR=archive_dir, SNAPMSG_SCREEN=screen_path)
+    stderr_path = os.path.join(base, "snapmsg.err")
+    run = run_child([snapmsg, body_path], base, environment, stderr_path=stderr_path)
+    if run.exit_code != 0:
+        with open(stderr_path, "rb") as stderr:
+            sys.stdout.write(stderr.read().decode("utf-8", "replace"))
+        print("snapmsg exited with code %d" % run.exit_code)
+        sys.exit(1)
+    return run
+
+
+def record_count(directory):
+    with open(os.path.join(directory, "MSG.DBF"), "rb") as table:
+        header = table.read(DBF_HEADER_BYTES)
+    return int.from_bytes(header[DBF_RECORD_COUNT_OFFSET:DBF_RECORD_COUNT_OFFSET + 4], "little")
+
+
+def ratios(runs, baselines):
+    """The run-by-run ratios of interleaved pairs, as (median, min, max)."""
+    pairs = sorted(run.seconds / base.seconds for run, base in zip(runs, baselines))
+    return pairs[len(pairs) // 2], pairs[0], pairs[-1]
+
+
 # ---------------------------------------------------------------------------------------------
 # The python3-dbf comparison, run as its own process.
 
@@ -443,18 +505,26 @@ def verdict(met):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Measures loadmsg against cp and python3-dbf.")
+    parser = argparse.ArgumentParser(description="Measures loadmsg against a durable copy, cp and python3-dbf.")
     parser.add_argument("--loadmsg", required=True, help="the loadmsg program to measure")
     parser.add_argument("--messages", type=int, default=100000, help="messages in the export (default 100000)")
+    parser.add_argument("--pairs", type=int, default=5, help="interleaved runs of each command (default 5)")
     parser.add_argument("--baseline-loadmsg", help="another loadmsg to run interleaved with it, for a ratio")
+    parser.add_argument("--snapmsg", help="the snapmsg program, for one capture into a large archive")
+    parser.add_argument("--archive-records", type=int, default=0,
+                        help="records of the large archive that the append and snapmsg figures use "
+                             "(0, the default: no such figures; 1000000 as the targets say)")
     options = parser.parse_args()
-    if options.messages < 1:
-        parser.error("--messages must be at least 1")
+    if options.messages < 10 or options.pairs < 1:
+        parser.error("--messages must be at least 10 and --pairs at least 1")
     loadmsg = os.path.abspath(options.loadmsg)
     baseline = os.path.abspath(options.baseline_loadmsg) if options.baseline_loadmsg else None
-    for program in [loadmsg] + ([baseline] if baseline else []):
+    snapmsg = os.path.abspath(options.snapmsg) if options.snapmsg else None
+    for program in [loadmsg] + [p for p in (baseline, snapmsg) if p]:
         if not os.access(program, os.X_OK):
             parser.error("%s is not an executable program" % program)
+    if snapmsg and options.archive_records <= 0:
+        parser.error("--snapmsg needs --archive-records")
     try:
         import dbf  # noqa: F401  python3-dbf, for the comparison's own process
     except ImportError:
@@ -464,8 +534,7 @@ def main():
     small_count = max(1, count // 10)
 
     become_subreaper()
-    # A short base: loadmsg keeps the path of MSG.DBF in 63 characters.
-    base = tempfile.mkdtemp(prefix="lmb")
+    base = tempfile.mkdtemp(prefix="loadmsg-bench-")
     try:
         floor = run_child(["true"], base)  # the least peak a command started this way can show
         export_path = os.path.join(base, "EXPORT.TXT")
@@ -476,30 +545,91 @@ def main():
         export_bytes = os.path.getsize(export_path)
         small_bytes = os.path.getsize(small_path)
 
-        # Warm page cache: each export is read once before any timed run, then every command runs
-        # TIMED_RUNS times, interleaved, and the fastest run counts.
+        # Warm page cache: each export is read once before any timed run; then the commands run in
+        # interleaved rounds, so that the disk's drift reaches all of them alike.
         read_through(export_path)
         read_through(small_path)
-        loadmsg_runs, copy_runs, small_runs, baseline_runs = [], [], [], []
-        for _ in range(TIMED_RUNS):
-            copy_runs.append(run_copy(export_path, base))
-            loadmsg_runs.append(run_loadmsg(loadmsg, export_path, base, "big", count, messages))
+        runs = {name: [] for name in ("durable", "loadmsg", "baseline", "cp", "small")}
+        for _ in range(options.pairs):
+            runs["durable"].append(run_durable_copy(export_path, base))
+            runs["loadmsg"].append(run_loadmsg(loadmsg, export_path, base, "big", count, messages))
             if baseline:
-                baseline_runs.append(run_loadmsg(baseline, export_path, base, "base", count, messages))
-            small_runs.append(run_loadmsg(loadmsg, small_path, base, "small", small_count, small_messages))
+                runs["baseline"].append(run_loadmsg(baseline, export_path, base, "base", count, messages))
+            runs["cp"].append(run_copy(export_path, base))
+            runs["small"].append(run_loadmsg(loadmsg, small_path, base, "small", small_count, small_messages))
         dbf_run, dbf = run_dbf(small_path, base, small_count)
+
+        large = None
+        if options.archive_records > 0:
+            large = measure_large_archive(options, loadmsg, snapmsg, export_path, count, small_path, small_count,
+                                          small_messages, base)
     finally:
         shutil.rmtree(base, ignore_errors=True)
 
-    big, copy, small = best(loadmsg_runs), best(copy_runs), best(small_runs)
-    big_peak = max(run.peak_kib for run in loadmsg_runs)
-    small_peak = max(run.peak_kib for run in small_runs)
+    report(options, loadmsg, baseline, count, small_count, export_bytes, small_bytes, generate_seconds, runs,
+           dbf_run, dbf, floor, large)
 
-    per_message_loadmsg = big.seconds / count
+
+def measure_large_archive(options, loadmsg, snapmsg, export_path, count, small_path, small_count, small_messages,
+                          base):
+    """Builds an archive of --archive-records records, then times appending the N/10 export to it
+    against importing it into an empty archive, and one capture of a 4 KB body against a durable
+    copy of 4 KB, in interleaved rounds."""
+    archive = os.path.join(base, "archive")
+    os.mkdir(archive)
+    environment = dict(os.environ, SNAPMSG_DIR=archive)
+    start = time.perf_counter()
+    while record_count_or_zero(archive) + count <= options.archive_records:
+        if run_child([loadmsg, export_path], base, environment).exit_code != 0:
+            print("loadmsg failed while building the large archive")
+            sys.exit(1)
+    build_seconds = time.perf_counter() - start
+    records = record_count_or_zero(archive)
+    with open(os.path.join(archive, "SNAPMSG.INI"), "wb") as settings:
+        settings.write(b"[snapmsg]\r\nSonidoOK=0\r\n")  # no tones: the bell would reach the terminal
+    body_path = os.path.join(base, "BODY.TXT")
+    with open(body_path, "wb") as body:
+        body.write((b"Una l\xa1nea de prueba del cuerpo del mensaje, con sesenta caracteres.\r\n" * 60)[:4096])
+    screen_path = os.path.join(base, "SCREEN.VCSA")
+    screen_snapshot(screen_path)
+
+    result = {"records": records, "build_s": build_seconds, "append": [], "fresh": [], "snapmsg": [],
+              "durable4k": []}
+    for _ in range(options.pairs):
+        before = record_count(archive)
+        result["append"].append(run_child([loadmsg, small_path], base, environment))
+        if result["append"][-1].exit_code != 0 or record_count(archive) != before + small_count:
+            print("loadmsg did not append the N/10 export to the large archive")
+            sys.exit(1)
+        result["fresh"].append(run_loadmsg(loadmsg, small_path, base, "fresh", small_count, small_messages))
+        if snapmsg:
+            before = record_count(archive)
+            result["snapmsg"].append(run_snapmsg(snapmsg, body_path, archive, screen_path, base))
+            if record_count(archive) != before + 1:
+                print("snapmsg did not store its message")
+                sys.exit(1)
+            result["durable4k"].append(run_durable_copy(body_path, base))
+    return result
+
+
+def record_count_or_zero(directory):
+    return record_count(directory) if os.path.exists(os.path.join(directory, "MSG.DBF")) else 0
+
+
+def report(options, loadmsg, baseline, count, small_count, export_bytes, small_bytes, generate_seconds, runs,
+           dbf_run, dbf, floor, large):
+    durable, copy, small = best(runs["durable"]), best(runs["cp"]), best(runs["small"])
+    big = best(runs["loadmsg"])
+    big_peak = max(run.peak_kib for run in runs["loadmsg"])
+    small_peak = max(run.peak_kib for run in runs["small"])
+    median, low, high = ratios(runs["loadmsg"], runs["durable"])
+
+    per_message_loadmsg = statistics.median(run.seconds for run in runs["loadmsg"]) / count
     # The interpreter's start and the import of dbf are paid once, so they are not scaled per message.
     per_message_dbf_same_work = (dbf["parse_s"] + dbf["store_s"]) / small_count
     per_message_dbf_store = dbf["store_s"] / small_count
-    copy_ratio = big.seconds / copy.seconds
+    copy_ratio = statistics.median(run.seconds for run in runs["loadmsg"]) / statistics.median(
+        run.seconds for run in runs["cp"])
     dbf_same_work_ratio = per_message_dbf_same_work / per_message_loadmsg
     dbf_store_ratio = per_message_dbf_store / per_message_loadmsg
     peak_mib = big_peak / 1024
@@ -511,51 +641,69 @@ def main():
           % (count, export_bytes, export_bytes / MB, export_bytes // count, generate_seconds))
     print("  N/10      %d messages, %d bytes (%.1f MB)" % (small_count, small_bytes, small_bytes / MB))
     print("  timing    page cache warm (each export read once first, nothing dropped); sync before each run;")
-    print("            cp and loadmsg best of %d interleaved runs, python3-dbf one run" % TIMED_RUNS)
-    print("            cp is cp --reflink=never (a real copy of the bytes, made in the kernel)")
-    print("            loadmsg fsyncs MSG.DBT and MSG.DBF when it closes them; cp and python3-dbf do not")
+    print("            %d interleaved rounds of: durable copy, loadmsg N, %scp, loadmsg N/10; python3-dbf once"
+          % (options.pairs, "the baseline loadmsg N, " if baseline else ""))
+    print("            the durable copy is dd bs=1M conv=fsync: the export's bytes written and made durable,")
+    print("            as loadmsg makes MSG.DBT and MSG.DBF durable before it ends; cp and python3-dbf do not")
     print()
     print("  %-26s %9s %11s %9s %12s" % ("", "wall s", "messages/s", "MB/s", "peak RSS"))
     rows = [
         ("loadmsg, N=%d" % count, big.seconds, count, export_bytes, big_peak),
         ("loadmsg, N/10=%d" % small_count, small.seconds, small_count, small_bytes, small_peak),
+        ("durable copy, N=%d" % count, durable.seconds, count, export_bytes, durable.peak_kib),
         ("cp, N=%d" % count, copy.seconds, count, export_bytes, copy.peak_kib),
         ("python3-dbf, N/10=%d" % small_count, dbf_run.seconds, small_count, small_bytes, dbf_run.peak_kib),
     ]
     for label, seconds, messages_done, size, peak in rows:
         print("  %-26s %9.3f %11.0f %9.1f %8.2f MiB" % (label, seconds, messages_done / seconds,
                                                          size / MB / seconds, peak / 1024))
-    print("  all runs, wall s: loadmsg N %s; loadmsg N/10 %s; cp %s"
-          % (" ".join("%.3f" % r.seconds for r in loadmsg_runs), " ".join("%.3f" % r.seconds for r in small_runs),
-             " ".join("%.3f" % r.seconds for r in copy_runs)))
+    print("  (the fastest run of each; all runs, wall s:)")
+    for name, label in (("loadmsg", "loadmsg N"), ("durable", "durable copy"), ("cp", "cp"), ("small", "loadmsg N/10")):
+        print("    %-14s %s" % (label, " ".join("%.3f" % run.seconds for run in runs[name])))
     print("  python3-dbf parses the export itself with loadmsg's header rules, then appends the records;")
     print("  its split: start and import %.3f s, parse %.3f s, store %.3f s (%.0f messages/s storing)"
           % (dbf["import_s"], dbf["parse_s"], dbf["store_s"], small_count / dbf["store_s"]))
-    if small_count != count:
-        print("  python3-dbf ran on the first N/10 messages; its time is scaled per message to compare with N")
+    print("  python3-dbf ran on the first N/10 messages; its time is scaled per message to compare with N")
     print("  python3-dbf's peak RSS holds the parsed N/10 messages, so it is not comparable")
     if baseline:
-        pairs = sorted(run.seconds / base_run.seconds for run, base_run in zip(loadmsg_runs, baseline_runs))
+        base_median, base_low, base_high = ratios(runs["loadmsg"], runs["baseline"])
         print("  baseline  %s" % baseline)
-        print("            wall s %s; loadmsg / baseline, run by run: median %.3fx, min %.3fx, max %.3fx"
-              % (" ".join("%.3f" % r.seconds for r in baseline_runs), pairs[len(pairs) // 2], pairs[0], pairs[-1]))
+        print("            wall s %s; loadmsg / baseline, pair by pair: median %.3fx, min %.3fx, max %.3fx"
+              % (" ".join("%.3f" % r.seconds for r in runs["baseline"]), base_median, base_low, base_high))
     print("  peak RSS is each command's own (os.wait4); the floor, true started the same way, is %d KiB" % floor.peak_kib)
+    if large:
+        append_median, append_low, append_high = ratios(large["append"], large["fresh"])
+        print()
+        print("  large archive: %d records, built by loadmsg in %.1f s" % (large["records"], large["build_s"]))
+        print("    loadmsg N/10 appended to it, wall s %s" % " ".join("%.3f" % r.seconds for r in large["append"]))
+        print("    loadmsg N/10 into an empty archive  %s" % " ".join("%.3f" % r.seconds for r in large["fresh"]))
+        if large["snapmsg"]:
+            print("    snapmsg, a 4 KB body into it, wall s %s" % " ".join("%.4f" % r.seconds for r in large["snapmsg"]))
+            print("    durable copy of the 4 KB body        %s" % " ".join("%.4f" % r.seconds for r in large["durable4k"]))
     print()
     print("targets (reported, not asserted)")
-    print("  within 10x of cp            loadmsg / cp = %.1fx  %s" % (copy_ratio, verdict(copy_ratio <= 10)))
-    print("  10x faster than python3-dbf same work (parse and store, per message) %.1fx  %s"
-          % (dbf_same_work_ratio, verdict(dbf_same_work_ratio >= 10)))
-    print("                              storing only (its append loop against all of loadmsg) %.1fx  %s"
-          % (dbf_store_ratio, verdict(dbf_store_ratio >= 10)))
-    print("  peak memory under %d MiB     %.2f MiB (%d KiB)  %s"
+    print("  within 1.3x of a durable copy   loadmsg / durable copy, pair by pair: median %.2fx (min %.2fx, max %.2fx)  %s"
+          % (median, low, high, verdict(median <= 1.3)))
+    print("  (cp, for scale)                 loadmsg / cp, medians: %.1fx" % copy_ratio)
+    print("  30x faster than python3-dbf     same work (parse and store, per message) %.1fx  %s"
+          % (dbf_same_work_ratio, verdict(dbf_same_work_ratio >= 30)))
+    print("                                  storing only (its append loop against all of loadmsg) %.1fx" % dbf_store_ratio)
+    print("  peak memory under %d MiB         %.2f MiB (%d KiB)  %s"
           % (PEAK_MEMORY_TARGET_MIB, peak_mib, big_peak, verdict(peak_mib < PEAK_MEMORY_TARGET_MIB)))
-    print("  flat as N grows             N/10 %d KiB, N %d KiB, %+d KiB for 10x the messages  %s"
+    print("  flat as N grows                 N/10 %d KiB, N %d KiB, %+d KiB for 10x the messages  %s"
           % (small_peak, big_peak, big_peak - small_peak, verdict(growth_mib < FLAT_MEMORY_SLACK_MIB)))
-    print("                              (flat: less than %d MiB more at N than at N/10)" % FLAT_MEMORY_SLACK_MIB)
+    if large:
+        print("  appending costs as importing    into %d records / into none, pair by pair: median %.2fx "
+              "(min %.2fx, max %.2fx)  %s" % (large["records"], append_median, append_low, append_high,
+                                               verdict(append_median <= 1.1)))
+        if large["snapmsg"]:
+            snap_median, snap_low, snap_high = ratios(large["snapmsg"], large["durable4k"])
+            print("  snapmsg into %d records         / durable copy of 4 KB, pair by pair: median %.1fx "
+                  "(min %.1fx, max %.1fx)" % (large["records"], snap_median, snap_low, snap_high))
     print()
     print("output checked: exit code 0, MSG.DBF counts %d (and %d) records, its size, and the first and last"
           % (count, small_count))
-    print("records with their memos, in every loadmsg run")
+    print("records with their memos, in every loadmsg run of N and N/10; the record counts of the large archive")
 
 
 if __name__ == "__main__":

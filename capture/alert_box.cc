@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capture/alert_messages.h"
-#include "platform/console_text.h"
+#include "text/console_text.h"
 
 namespace capture {
 namespace {
@@ -33,7 +33,7 @@ unsigned char Attribute(std::int16_t colour) { return static_cast<unsigned char>
 
 // Draws cells along a row from `column` on, leaving out those outside the screen and, when given,
 // outside the columns from `firstAllowed` to `lastAllowed`.
-void DrawClipped(platform::TextScreen& screen, int column, int row, const std::vector<platform::ScreenCell>& cells,
+void DrawClipped(terminal::TextScreen& screen, int column, int row, const std::vector<terminal::ScreenCell>& cells,
                  int firstAllowed = 0, int lastAllowed = -1) {
   if (row < 0 || row >= screen.Rows()) return;
   if (lastAllowed < 0) lastAllowed = screen.Columns() - 1;
@@ -44,24 +44,24 @@ void DrawClipped(platform::TextScreen& screen, int column, int row, const std::v
 }
 
 // Gives the cells from `fromColumn` to `toColumn` of a row the attribute, keeping their characters.
-void Shade(platform::TextScreen& screen, int fromColumn, int toColumn, int row, unsigned char attribute) {
+void Shade(terminal::TextScreen& screen, int fromColumn, int toColumn, int row, unsigned char attribute) {
   if (row < 0 || row >= screen.Rows()) return;
   const int first = std::max(0, fromColumn);
   const int last = std::min(screen.Columns() - 1, toColumn);
   if (first <= last) screen.SetAttributes(first, row, attribute, last - first + 1);
 }
 
-std::vector<platform::ScreenCell> Line(unsigned char leftCharacter, unsigned char fill, unsigned char rightCharacter,
+std::vector<terminal::ScreenCell> Line(unsigned char leftCharacter, unsigned char fill, unsigned char rightCharacter,
                                        int innerCount, unsigned char borderAttribute, unsigned char fillAttribute) {
-  std::vector<platform::ScreenCell> cells;
+  std::vector<terminal::ScreenCell> cells;
   cells.push_back({leftCharacter, borderAttribute});
   for (int index = 0; index < innerCount; ++index) cells.push_back({fill, fillAttribute});
   cells.push_back({rightCharacter, borderAttribute});
   return cells;
 }
 
-std::vector<platform::ScreenCell> Text(std::string_view text, unsigned char attribute) {
-  std::vector<platform::ScreenCell> cells;
+std::vector<terminal::ScreenCell> Text(std::string_view text, unsigned char attribute) {
+  std::vector<terminal::ScreenCell> cells;
   for (char c : text) cells.push_back({static_cast<unsigned char>(c), attribute});
   return cells;
 }
@@ -88,7 +88,7 @@ BoxGeometry::BoxGeometry(int messageLength, int columns, int rows) {
   }
 }
 
-void DrawFrame(platform::TextScreen& screen, const settings::Settings& settings, std::int16_t left, std::int16_t top,
+void DrawFrame(terminal::TextScreen& screen, const settings::Settings& settings, std::int16_t left, std::int16_t top,
                std::int16_t right, std::int16_t bottom) {
   const unsigned char frame = Attribute(settings.frameColour);
   const unsigned char interior = Attribute(settings.interiorColour);
@@ -104,7 +104,7 @@ void DrawFrame(platform::TextScreen& screen, const settings::Settings& settings,
   Shade(screen, left + kShadowColumns, right + kShadowColumns, bottom + 1, shadow);
 }
 
-AlertBox::AlertBox(platform::Terminal* userTerminal, platform::Console& errorConsole,
+AlertBox::AlertBox(terminal::Terminal* userTerminal, platform::Console& errorConsole,
                    const settings::Settings& boxSettings)
     : terminal(userTerminal), errors(errorConsole), settings(boxSettings) {}
 
@@ -117,13 +117,13 @@ void AlertBox::Show(std::int16_t index) {
     const std::string_view text = first == std::string_view::npos
                                       ? std::string_view()
                                       : message.substr(first, message.find_last_not_of(' ') - first + 1);
-    platform::Print(errors, "snapmsg: %s\n", {platform::ProgramText(text)});
+    platform::Print(errors, "snapmsg: %s\n", {text::ProgramText(text)});
     return;
   }
-  platform::TextScreen& screen = terminal->screen;
+  terminal::TextScreen& screen = terminal->screen;
   const BoxGeometry box(static_cast<int>(message.size()), screen.Columns(), screen.Rows());
 
-  std::vector<std::vector<platform::ScreenCell>> saved;
+  std::vector<std::vector<terminal::ScreenCell>> saved;
   for (int row = box.top; row <= box.saveBottom; ++row) {
     saved.emplace_back();
     for (int column = box.left; column <= box.saveRight; ++column) saved.back().push_back(screen.CellAt(column, row));
@@ -139,9 +139,9 @@ void AlertBox::Show(std::int16_t index) {
     terminal->speaker.Tone(kErrorToneHz, kErrorToneMs);
     terminal->speaker.Silence();
   }
-  screen.SetCursor(platform::CursorShape::kHidden);
+  screen.SetCursor(terminal::CursorShape::kHidden);
   (void)terminal->keyboard.ReadKey();  // any key will do, and no key at all must not keep the box up
-  screen.SetCursor(platform::CursorShape::kNormal);
+  screen.SetCursor(terminal::CursorShape::kNormal);
 
   for (int row = box.top; row <= box.saveBottom; ++row) {
     DrawClipped(screen, box.left, row, saved[static_cast<std::size_t>(row - box.top)]);

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "platform/console.h"
-#include "platform/terminal.h"
-#include "platform/text_screen.h"
 #include "settings/settings.h"
+#include "terminal/terminal.h"
+#include "terminal/text_screen.h"
 
 namespace capture {
 
@@ -27,7 +27,7 @@ struct BoxGeometry {
 // Draws the frame in `frameColour` with a blank interior in `interiorColour`, and the shadow in
 // `shadowColour`: the attributes alone of the two columns right of rows top + 1 to bottom, and of
 // row bottom + 1 from left + 2 to right + 2. Cells outside the screen are left out.
-void DrawFrame(platform::TextScreen& screen, const settings::Settings& settings, std::int16_t left, std::int16_t top,
+void DrawFrame(terminal::TextScreen& screen, const settings::Settings& settings, std::int16_t left, std::int16_t top,
                std::int16_t right, std::int16_t bottom);
 
 // The capture program's framed box over the editor's screen. Show draws a message with its title,
@@ -38,13 +38,13 @@ void DrawFrame(platform::TextScreen& screen, const settings::Settings& settings,
 class AlertBox {
  public:
   // `terminal` is null when the program has none.
-  AlertBox(platform::Terminal* terminal, platform::Console& errors, const settings::Settings& settings);
+  AlertBox(terminal::Terminal* terminal, platform::Console& errors, const settings::Settings& settings);
 
   // Shows message `index` of alertMessages; any other index does nothing at all.
   void Show(std::int16_t index);
 
  private:
-  platform::Terminal* terminal;
+  terminal::Terminal* terminal;
   platform::Console& errors;
   const settings::Settings& settings;
 };

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "capture/alert_messages.h"
-#include "platform/memory_screen.h"
-#include "platform/recording_console.h"
-#include "platform/recording_speaker.h"
-#include "platform/scripted_keyboard.h"
+#include "testing/memory_screen.h"
+#include "testing/recording_console.h"
+#include "testing/recording_speaker.h"
+#include "testing/scripted_keyboard.h"
 
 namespace capture {
 namespace {
@@ -19,7 +19,7 @@ constexpr unsigned char kShadow = 0x07;  // and light grey on black
 
 // The editor's screen: a different character and attribute in neighbouring cells, so that a cell
 // that is not put back, or a shadow that changes a character, shows.
-void FillLikeEditor(platform::MemoryScreen& screen) {
+void FillLikeEditor(terminal::MemoryScreen& screen) {
   for (int row = 0; row < screen.Rows(); ++row) {
     for (int column = 0; column < screen.Columns(); ++column) {
       const char c = static_cast<char>('a' + (column + 3 * row) % 26);
@@ -41,7 +41,7 @@ class AlertBoxTest : public ::testing::Test {
 
   // The editor's screen afresh, with no cell drawn yet.
   void Reset() {
-    screen = platform::MemoryScreen(screen.Columns(), screen.Rows());
+    screen = terminal::MemoryScreen(screen.Columns(), screen.Rows());
     FillLikeEditor(screen);
     before = screen.Cells();
   }
@@ -51,7 +51,7 @@ class AlertBoxTest : public ::testing::Test {
   void ShowAndCheckRestored(std::int16_t index, int left, int top, int right, int bottom) {
     box.Show(index);
     EXPECT_TRUE(screen.Cells() == before) << "the screen was not put back";
-    EXPECT_EQ(platform::CursorShape::kNormal, screen.Cursor());
+    EXPECT_EQ(terminal::CursorShape::kNormal, screen.Cursor());
     EXPECT_EQ(0, screen.CellsDrawnOutside());
     for (int row = 0; row < screen.Rows(); ++row) {
       for (int column = 0; column < screen.Columns(); ++column) {
@@ -63,22 +63,22 @@ class AlertBoxTest : public ::testing::Test {
     }
   }
 
-  platform::ScreenCell Shown(int column, int row) const { return shown.CellAt(column, row); }
-  platform::ScreenCell Before(int column, int row) const {
+  terminal::ScreenCell Shown(int column, int row) const { return shown.CellAt(column, row); }
+  terminal::ScreenCell Before(int column, int row) const {
     return before[static_cast<std::size_t>(row * screen.Columns() + column)];
   }
 
-  platform::MemoryScreen screen;
-  platform::ScriptedKeyboard keyboard;
-  platform::RecordingSpeaker speaker;
-  platform::Terminal terminal{screen, keyboard, speaker};
+  terminal::MemoryScreen screen;
+  terminal::ScriptedKeyboard keyboard;
+  terminal::RecordingSpeaker speaker;
+  terminal::Terminal terminal{screen, keyboard, speaker};
   platform::RecordingConsole errors;
   settings::Settings settings;
   AlertBox box{&terminal, errors, settings};
 
-  std::vector<platform::ScreenCell> before;
-  platform::MemoryScreen shown{1, 1};  // the screen as it was while the box waited for the key
-  platform::CursorShape cursorWhileWaiting = platform::CursorShape::kNormal;
+  std::vector<terminal::ScreenCell> before;
+  terminal::MemoryScreen shown{1, 1};  // the screen as it was while the box waited for the key
+  terminal::CursorShape cursorWhileWaiting = terminal::CursorShape::kNormal;
   std::string playedBeforeKey;
 };
 
@@ -107,7 +107,7 @@ TEST_F(AlertBoxTest, EditorNotShownBoxOnAnEightyColumnScreen) {
     EXPECT_EQ(Before(c.column, c.row).character, Shown(c.column, c.row).character);
     EXPECT_EQ(c.shaded ? kShadow : Before(c.column, c.row).attribute, Shown(c.column, c.row).attribute);
   }
-  EXPECT_EQ(platform::CursorShape::kHidden, cursorWhileWaiting);
+  EXPECT_EQ(terminal::CursorShape::kHidden, cursorWhileWaiting);
   EXPECT_EQ("300/300 off", playedBeforeKey);  // the tone sounds before the wait
   EXPECT_EQ("300/300 off", speaker.Played());
   EXPECT_EQ("", errors.Output());
@@ -161,11 +161,11 @@ TEST_F(AlertBoxTest, OtherNumbersShowNothing) {
 }
 
 TEST_F(AlertBoxTest, NoKeyAtAllStillPutsTheScreenBack) {
-  platform::ScriptedKeyboard noKeyboard(-1);
-  platform::Terminal gone{screen, noKeyboard, speaker};
+  terminal::ScriptedKeyboard noKeyboard(-1);
+  terminal::Terminal gone{screen, noKeyboard, speaker};
   AlertBox(&gone, errors, settings).Show(2);
   EXPECT_TRUE(screen.Cells() == before);
-  EXPECT_EQ(platform::CursorShape::kNormal, screen.Cursor());
+  EXPECT_EQ(terminal::CursorShape::kNormal, screen.Cursor());
 }
 
 class TallAlertBoxTest : public AlertBoxTest {
@@ -221,14 +221,14 @@ TEST(AlertBoxWithoutTerminalTest, MessageGoesToStandardErrorWithoutItsPaddingAnd
   settings::Settings settings;
   const struct {
     const char* name;
-    platform::OutputCharset charset;
+    text::OutputCharset charset;
     std::int16_t index;
     const char* expected;
   } cases[] = {
-      {"utf8", platform::OutputCharset::Utf8(), 1, "snapmsg: Error: GoldEd no est\xC3\xA1 en pantalla\n"},
-      {"ascii", platform::OutputCharset::Ascii(), 1, "snapmsg: Error: GoldEd no esta en pantalla\n"},
-      {"five blanks each side", platform::OutputCharset::Ascii(), 3, "snapmsg: Error leyendo fecha\n"},
-      {"no padding", platform::OutputCharset::Ascii(), 2, "snapmsg: Error abriendo el fichero de entrada\n"},
+      {"utf8", text::OutputCharset::Utf8(), 1, "snapmsg: Error: GoldEd no est\xC3\xA1 en pantalla\n"},
+      {"ascii", text::OutputCharset::Ascii(), 1, "snapmsg: Error: GoldEd no esta en pantalla\n"},
+      {"five blanks each side", text::OutputCharset::Ascii(), 3, "snapmsg: Error leyendo fecha\n"},
+      {"no padding", text::OutputCharset::Ascii(), 2, "snapmsg: Error abriendo el fichero de entrada\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

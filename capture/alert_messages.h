@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "build_config.h"
+#include "capture/capture_result.h"
 
 namespace capture {
 
-// The messages of the alert box by number, in CP437. Each failure of the capture program shows its
-// message and ends with the same number as its exit code (the usage text with 1).
+// The messages of the alert box by number, in CP437. Each failed capture shows the message of its
+// own number (AlertMessageFor); the usage text ends the program with the exit code 1.
 enum class AlertMessage : std::int16_t {
   kUsage = 0,
   kEditorNotShown = 1,
@@ -35,6 +36,26 @@ constexpr std::array<std::string_view, kAlertMessageCount> alertMessages = {
 };
 static_assert(alertMessages[1].size() == 35 && alertMessages[3].size() == 29, "one and five blanks at each end");
 static_assert(alertMessages[6].size() <= 79, "every message fits an 80-column screen with its frame");
+
+// The message that a failed capture shows before it ends.
+constexpr AlertMessage AlertMessageFor(CaptureResult failure) {
+  switch (failure) {
+    case CaptureResult::kEditorNotShown:
+      return AlertMessage::kEditorNotShown;
+    case CaptureResult::kBodyNotOpened:
+      return AlertMessage::kBodyNotOpened;
+    case CaptureResult::kDateUnreadable:
+      return AlertMessage::kDateUnreadable;
+    case CaptureResult::kMemoNotOpened:
+      return AlertMessage::kMemoNotOpened;
+    case CaptureResult::kTableNotOpened:
+      return AlertMessage::kTableNotOpened;
+    case CaptureResult::kStored:  // shows no message: never asked
+    case CaptureResult::kNotStored:
+      break;
+  }
+  return AlertMessage::kNotStored;
+}
 
 // The title in the box's top border, a blank at each end.
 constexpr std::string_view kAlertTitle = " SNAPMSG " ARCHIVE_VERSION " ";

@@ -2,7 +2,7 @@
 
 #include "capture/alert_messages.h"
 #include "capture/capture_texts.h"
-#include "platform/console_text.h"
+#include "text/console_text.h"
 
 namespace capture {
 
@@ -19,24 +19,27 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& arguments, platform::Co
   return false;
 }
 
-ExitCode RunSnapmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
-                    platform::FileSystem& fileSystem, platform::DirectoryMaker& directories,
-                    settings::Settings& settings, AlertBox& alertBox, MessageCapture& capture) {
+int RunSnapmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
+               platform::FileSystem& fileSystem, platform::DirectoryMaker& directories, settings::Settings& settings,
+               AlertBox& alertBox, MessageCapture& capture) {
   // Before the arguments are looked at, so that even the usage box has the configured colours.
-  // Load leaves the settings file's path in programPath, in the same directory as MSG.DBF.
-  std::string programPath = location.programPath;
-  (void)settings.Load(fileSystem, programPath);  // always 0: a missing file leaves the defaults
+  // Load turns the path it is given into that of SNAPMSG.INI, in the program directory.
+  std::string settingsPath = location.programPath;
+  (void)settings.Load(fileSystem, settingsPath);  // always 0: a missing file leaves the defaults
   if (arguments.empty()) {
     alertBox.Show(static_cast<std::int16_t>(AlertMessage::kUsage));
-    return ExitCode::kUsage;
+    return kUsageExitCode;
   }
+  CaptureResult result;
   if (location.inDataDirectory && !directories.MakeDirectories(location.dataDirectory)) {
     // Without its directory there is no MSG.DBF to open.
-    alertBox.Show(static_cast<std::int16_t>(AlertMessage::kTableNotOpened));
-    return ExitCode::kTableNotOpened;
+    result = CaptureResult::kTableNotOpened;
+    alertBox.Show(static_cast<std::int16_t>(AlertMessageFor(result)));
+  } else {
+    // The name is used as typed: on Linux another case is another file.
+    result = capture.Capture(arguments[0], location.programPath);
   }
-  // The name is used as typed: on Linux another case is another file.
-  return static_cast<ExitCode>(capture.Capture(arguments[0], programPath));
+  return static_cast<int>(result);
 }
 
 }  // namespace capture

@@ -15,17 +15,9 @@
 
 namespace capture {
 
-// Exit codes of snapmsg. Each failure has shown the alert message of the same number first.
-enum class ExitCode : std::uint8_t {
-  kStored = 0,
-  kUsage = 1,  // no argument
-  kEditorNotShown = 1,
-  kBodyNotOpened = 2,
-  kDateUnreadable = 3,
-  kMemoNotOpened = 4,
-  kTableNotOpened = 5,
-  kNotStored = 6,
-};
+// snapmsg's exit code for a command line without the body file's name, after the usage text. Every
+// other run ends with its capture's result as the exit code.
+constexpr int kUsageExitCode = 1;
 
 // Prints the usage text for --help or -h, or the name and version for --version, when the first
 // of `arguments` is one of them, and gives true; gives false, printing nothing, for any other
@@ -35,10 +27,10 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& arguments, platform::Co
 // One run of snapmsg after the platform is built: loads SNAPMSG.INI from the program directory
 // into `settings` (which `alertBox` and `capture` read), makes an installed program's data
 // directory (alert message 5 when it cannot be made), then stores the message whose body file is
-// the first of `arguments` (those after the program's path; the rest are ignored).
-ExitCode RunSnapmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
-                    platform::FileSystem& fileSystem, platform::DirectoryMaker& directories,
-                    settings::Settings& settings, AlertBox& alertBox, MessageCapture& capture);
+// the first of `arguments` (those after the program's path; the rest are ignored). Gives the exit code.
+int RunSnapmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
+               platform::FileSystem& fileSystem, platform::DirectoryMaker& directories, settings::Settings& settings,
+               AlertBox& alertBox, MessageCapture& capture);
 
 }  // namespace capture
 

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "capture/alert_messages.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_directory_maker.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
-#include "platform/recording_console.h"
-#include "platform/recording_speaker.h"
-#include "platform/scripted_keyboard.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_directory_maker.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_screen.h"
+#include "testing/recording_console.h"
+#include "testing/recording_speaker.h"
+#include "testing/scripted_keyboard.h"
 
 namespace capture {
 namespace {
@@ -22,7 +23,7 @@ const std::string kData = "/home/ana/.local/share/snapmsg";
 
 // The program as main builds it, on the twins: the editor's header on the screen, and one body file.
 class CaptureProgramTest : public ::testing::Test {
- protected:
+ public:  // the cases' damage functions reach in
   CaptureProgramTest() {
     screen.Put(0, 0, std::string(71, ' ') + "NOTICIA");
     screen.Put(0, 1, "      :");
@@ -35,7 +36,7 @@ class CaptureProgramTest : public ::testing::Test {
     };
   }
 
-  ExitCode Run(const std::vector<std::string>& arguments) {
+  int Run(const std::vector<std::string>& arguments) {
     MessageCapture capture(files, clock, screen, speaker, alertBox, settings);
     return RunSnapmsg(arguments, location, files, directories, settings, alertBox, capture);
   }
@@ -51,10 +52,10 @@ class CaptureProgramTest : public ::testing::Test {
   platform::MemoryFileSystem files;
   platform::MemoryDirectoryMaker directories;
   platform::FixedClock clock{{2024, 3, 5}};
-  platform::MemoryScreen screen{80, 25};
-  platform::ScriptedKeyboard keyboard;
-  platform::RecordingSpeaker speaker;
-  platform::Terminal terminal{screen, keyboard, speaker};
+  terminal::MemoryScreen screen{80, 25};
+  terminal::ScriptedKeyboard keyboard;
+  terminal::RecordingSpeaker speaker;
+  terminal::Terminal terminal{screen, keyboard, speaker};
   platform::RecordingConsole errors;
   settings::Settings settings;
   AlertBox alertBox{&terminal, errors, settings};
@@ -64,8 +65,7 @@ class CaptureProgramTest : public ::testing::Test {
 
 TEST_F(CaptureProgramTest, WithoutArgumentShowsUsageInTheConfiguredColours) {
   files.SetContents("/archive/SNAPMSG.INI", "[snapmsg]\r\nMarco=30\r\nSonidoError=No\r\n");
-  EXPECT_EQ(ExitCode::kUsage, Run({}));
-  EXPECT_EQ(1, static_cast<int>(ExitCode::kUsage));
+  EXPECT_EQ(1, Run({}));
   EXPECT_NE(std::string::npos, boxRow.find(alertMessages[0])) << boxRow;
   EXPECT_EQ(30, frameAttribute);  // Marco=30: yellow on blue
   EXPECT_EQ("", speaker.Played());
@@ -73,34 +73,64 @@ TEST_F(CaptureProgramTest, WithoutArgumentShowsUsageInTheConfiguredColours) {
   EXPECT_FALSE(files.Exists("/archive/MSG.DBT"));
 }
 
-TEST_F(CaptureProgramTest, ExitCodeIsTheCapturesResult) {
+// Every exit code, each caused through the twins: the code, the message in the box, and whether a
+// record was stored.
+TEST_F(CaptureProgramTest, EachOutcomeEndsWithItsExitCodeAndShowsItsMessage) {
   const struct {
-    std::vector<std::string> arguments;
-    ExitCode exitCode;
-    int number;
     const char* why;
+    std::vector<std::string> arguments;
+    std::function<void(CaptureProgramTest&)> damage;
+    int exitCode;
+    int message;  // of alertMessages; -1 for none
   } cases[] = {
-      {{"mensaje.txt"}, ExitCode::kStored, 0, "stored"},
-      {{"mensaje.txt", "otro.txt"}, ExitCode::kStored, 0, "a second argument is ignored"},
-      {{"MENSAJE.TXT"}, ExitCode::kBodyNotOpened, 2, "the name is used as typed"},
-      {{"otro.txt", "mensaje.txt"}, ExitCode::kBodyNotOpened, 2, "only the first argument counts"},
+      {"stored", {"mensaje.txt"}, [](CaptureProgramTest&) {}, 0, -1},
+      {"a second argument is ignored", {"mensaje.txt", "otro.txt"}, [](CaptureProgramTest&) {}, 0, -1},
+      {"no argument", {}, [](CaptureProgramTest&) {}, 1, 0},
+      {"no header on the screen", {"mensaje.txt"}, [](CaptureProgramTest& t) { t.screen.Put(6, 1, " "); }, 1, 1},
+      {"the name is used as typed", {"MENSAJE.TXT"}, [](CaptureProgramTest&) {}, 2, 2},
+      {"only the first argument counts", {"otro.txt", "mensaje.txt"}, [](CaptureProgramTest&) {}, 2, 2},
+      {"no date on the screen", {"mensaje.txt"}, [](CaptureProgramTest& t) { t.screen.Put(64, 2, "xx"); }, 3, 3},
+      {"MSG.DBT cannot be made",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.files.FailCreate("/archive/MSG.DBT"); },
+       4,
+       4},
+      {"MSG.DBF is no message table",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.files.SetContents("/archive/MSG.DBF", "a text file"); },
+       5,
+       5},
+      {"MSG.DBF cannot be made durable",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.files.FailSync("/archive/MSG.DBF"); },
+       6,
+       6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
+    files = platform::MemoryFileSystem();
+    files.SetContents("mensaje.txt", "Hola\r\n");
+    screen.Put(6, 1, ":");
+    screen.Put(64, 2, "05 Ene 94");
+    boxRow.clear();
+    c.damage(*this);
     EXPECT_EQ(c.exitCode, Run(c.arguments));
-    EXPECT_EQ(c.number, static_cast<int>(c.exitCode));
+    if (c.message < 0) {
+      EXPECT_EQ("", boxRow);
+    } else {
+      EXPECT_NE(std::string::npos, boxRow.find(alertMessages[static_cast<std::size_t>(c.message)])) << boxRow;
+    }
+    const std::string table = files.Contents("/archive/MSG.DBF");
+    const bool stored = table.size() > 258 && table.substr(4, 4) == std::string("\x01\0\0\0", 4);
+    EXPECT_EQ(c.exitCode == 0, stored);
   }
-  EXPECT_EQ(3, static_cast<int>(ExitCode::kDateUnreadable));
-  EXPECT_EQ(4, static_cast<int>(ExitCode::kMemoNotOpened));
-  EXPECT_EQ(5, static_cast<int>(ExitCode::kTableNotOpened));
-  EXPECT_EQ(6, static_cast<int>(ExitCode::kNotStored));
 }
 
 TEST_F(CaptureProgramTest, SettingsFileBesideTheProgramIsLoaded) {
   files.SetContents("/archive/SNAPMSG.INI", "[snapmsg]\r\nSonidoOK=No\r\n[Fecha]\r\nComienzo=40\r\n");
   screen.Put(64, 2, "         ");
   screen.Put(40, 2, "07 Feb 95");
-  EXPECT_EQ(ExitCode::kStored, Run({"mensaje.txt"}));
+  EXPECT_EQ(0, Run({"mensaje.txt"}));
   EXPECT_EQ("", speaker.Played());
   EXPECT_EQ("19950207", files.Contents("/archive/MSG.DBF").substr(258 + 81, 8));  // DATE of record 1
 }
@@ -108,7 +138,7 @@ TEST_F(CaptureProgramTest, SettingsFileBesideTheProgramIsLoaded) {
 TEST_F(CaptureProgramTest, InstalledProgramStoresIntoItsDataDirectory) {
   Install();
   files.SetContents(kData + "/SNAPMSG.INI", "[snapmsg]\r\nSonidoOK=No\r\n");
-  EXPECT_EQ(ExitCode::kStored, Run({"mensaje.txt"}));
+  EXPECT_EQ(0, Run({"mensaje.txt"}));
   EXPECT_TRUE(directories.WasMade(kData));
   EXPECT_EQ("", speaker.Played());  // its own settings file
   EXPECT_EQ(258u + 209 + 1, files.Contents(kData + "/MSG.DBF").size());
@@ -117,7 +147,7 @@ TEST_F(CaptureProgramTest, InstalledProgramStoresIntoItsDataDirectory) {
 TEST_F(CaptureProgramTest, DataDirectoryThatCannotBeMadeShowsTheTableAlert) {
   Install();
   directories.FailFor(kData);
-  EXPECT_EQ(ExitCode::kTableNotOpened, Run({"mensaje.txt"}));
+  EXPECT_EQ(5, Run({"mensaje.txt"}));
   EXPECT_NE(std::string::npos, boxRow.find(alertMessages[5])) << boxRow;
   EXPECT_FALSE(files.Exists(kData + "/MSG.DBF"));
   EXPECT_FALSE(files.Exists(kData + "/MSG.DBT"));

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "msgdb/message_record.h"
-#include "platform/text_screen.h"
 #include "settings/settings.h"
+#include "terminal/text_screen.h"
 
 namespace capture {
 
@@ -21,7 +21,7 @@ enum class [[nodiscard]] ReadHeaderResult : std::int8_t{
 // outside the screen reads as a zero byte. Only reads; the screen must outlive it.
 class EditorScreen {
  public:
-  explicit EditorScreen(const platform::TextScreen& editorScreen) : screen(editorScreen) {}
+  explicit EditorScreen(const terminal::TextScreen& editorScreen) : screen(editorScreen) {}
 
   char CharAt(std::int16_t column, std::int16_t row) const;
   // The colons of the header's first two lines, at column 6 of rows 1 and 2.
@@ -35,7 +35,7 @@ class EditorScreen {
   ReadHeaderResult ReadHeader(msgdb::MessageRecord& record, const settings::Settings& settings) const;
 
  private:
-  const platform::TextScreen& screen;
+  const terminal::TextScreen& screen;
 };
 
 }  // namespace capture

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/memory_screen.h"
+#include "testing/memory_screen.h"
 
 namespace capture {
 namespace {
@@ -17,7 +17,7 @@ std::string Padded(const std::string& text, std::size_t width) { return text + s
 
 // The header as the editor draws it: the area at the right of row 0, then the From, To and Subject
 // lines with their colons at column 6.
-void DrawHeader(platform::MemoryScreen& screen) {
+void DrawHeader(terminal::MemoryScreen& screen) {
   screen.Put(0, 0, " Mensaje 12 de 40" + std::string(53, ' ') + " NOTICIA", 0x1F);
   screen.Put(0, 1, "      :", 0x1F);
   screen.Put(0, 2, " De   : Juan P\x82rez", 0x1E);  // Pérez
@@ -34,18 +34,18 @@ TEST(EditorScreenTest, HeaderIsShownWhenBothColonsStand) {
   } cases[] = {{':', ':', true}, {' ', ':', false}, {':', ' ', false}, {';', ':', false}, {':', '\0', false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.row1) + c.row2);
-    platform::MemoryScreen screen(80, 25);
+    terminal::MemoryScreen screen(80, 25);
     screen.Put(6, 1, std::string(1, c.row1));
     screen.Put(6, 2, std::string(1, c.row2));
     EXPECT_EQ(c.shown, EditorScreen(screen).IsEditorShown());
   }
-  platform::MemoryScreen tiny(5, 2);  // column 6 lies beyond the edge: (6, 1) is cell (1, 2), outside
+  terminal::MemoryScreen tiny(5, 2);  // column 6 lies beyond the edge: (6, 1) is cell (1, 2), outside
   tiny.Put(1, 1, ":");
   EXPECT_FALSE(EditorScreen(tiny).IsEditorShown());
 }
 
 TEST(EditorScreenTest, CellsAreReadInLinearOrderAndOutsideAsZero) {
-  platform::MemoryScreen screen(40, 3);
+  terminal::MemoryScreen screen(40, 3);
   screen.Put(0, 0, "first");
   screen.Put(36, 1, "wrap");
   screen.Put(39, 2, "Z");
@@ -79,14 +79,14 @@ TEST(EditorScreenTest, AreaIsTheRunThatEndsAtColumn77) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::MemoryScreen screen(80, 25);
+    terminal::MemoryScreen screen(80, 25);
     screen.Put(c.column, 0, c.text);
     msgdb::MessageRecord record;
     EditorScreen(screen).ReadArea(record);
     EXPECT_EQ(c.area, Field(record, msgdb::kAreaField));
   }
 
-  platform::MemoryScreen screen(80, 25);
+  terminal::MemoryScreen screen(80, 25);
   screen.Put(75, 0, " AB");
   msgdb::MessageRecord record;
   std::fill_n(record.Field(msgdb::kAreaField), 30, '-');
@@ -95,7 +95,7 @@ TEST(EditorScreenTest, AreaIsTheRunThatEndsAtColumn77) {
 }
 
 TEST(EditorScreenTest, HeaderFillsEveryFieldFromItsPlace) {
-  platform::MemoryScreen screen(80, 25);
+  terminal::MemoryScreen screen(80, 25);
   DrawHeader(screen);
   msgdb::MessageRecord record;
   record.bytes.fill('#');
@@ -112,7 +112,7 @@ TEST(EditorScreenTest, HeaderFillsEveryFieldFromItsPlace) {
 }
 
 TEST(EditorScreenTest, FieldsStopAtTheirLastColumn) {
-  platform::MemoryScreen screen(132, 25);
+  terminal::MemoryScreen screen(132, 25);
   DrawHeader(screen);
   // A sender that runs into the address, and a subject of 75 characters.
   screen.Put(8, 2, "Un nombre de remitente demasiado largo");
@@ -127,7 +127,7 @@ TEST(EditorScreenTest, FieldsStopAtTheirLastColumn) {
 }
 
 TEST(EditorScreenTest, DateThatCannotBeReadLeavesTheOtherFieldsFilled) {
-  platform::MemoryScreen screen(80, 25);
+  terminal::MemoryScreen screen(80, 25);
   DrawHeader(screen);
   screen.Put(64, 2, "05 Xyz 94");
   msgdb::MessageRecord record;
@@ -138,7 +138,7 @@ TEST(EditorScreenTest, DateThatCannotBeReadLeavesTheOtherFieldsFilled) {
 }
 
 TEST(EditorScreenTest, DateColumnFollowsTheLinearOrderAndStopsAtTheScreensEnd) {
-  platform::MemoryScreen screen(80, 25);
+  terminal::MemoryScreen screen(80, 25);
   DrawHeader(screen);
   screen.Put(40, 3, "17 Mar 2024");  // position 120 of row 2 is column 40 of row 3
   settings::Settings settings;
@@ -148,7 +148,7 @@ TEST(EditorScreenTest, DateColumnFollowsTheLinearOrderAndStopsAtTheScreensEnd) {
   EXPECT_EQ("20240317", Field(record, msgdb::kDateField));
 
   // On a screen of three rows the date would run past the last cell: it reads zero bytes there.
-  platform::MemoryScreen small(80, 3);
+  terminal::MemoryScreen small(80, 3);
   DrawHeader(small);
   small.Put(76, 2, "05 E");
   settings.dateColumn = 76;

@@ -12,17 +12,17 @@
 #include "platform/posix_directory_maker.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_path.h"
-#include "platform/screen_capture.h"
 #include "platform/stderr_console.h"
 #include "platform/stdout_console.h"
 #include "platform/system_clock.h"
-#include "platform/terminal.h"
-#include "platform/terminal_bell_speaker.h"
-#include "platform/tty_device.h"
-#include "platform/tty_keyboard.h"
-#include "platform/tty_screen.h"
-#include "platform/virtual_console_speaker.h"
 #include "settings/settings.h"
+#include "terminal/screen_capture.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_bell_speaker.h"
+#include "terminal/tty_device.h"
+#include "terminal/tty_keyboard.h"
+#include "terminal/tty_screen.h"
+#include "terminal/virtual_console_speaker.h"
 
 namespace {
 
@@ -45,23 +45,23 @@ int main(int argc, char** argv) {
   platform::PosixDirectoryMaker directories;
   platform::SystemClock clock;
   platform::StderrConsole errors;
-  platform::TtyDevice tty(platform::OpenUserTerminal(), platform::LocaleCharset());
+  terminal::TtyDevice tty(terminal::OpenUserTerminal(), platform::LocaleCharset());
 
   // The editor's screen is read once, before anything is drawn over it.
-  platform::ScreenImage image;
-  (void)platform::CaptureScreen(tty, image);  // without a source the picture is blank: no header on it
-  platform::TtyScreen screen(std::move(image), tty);
-  platform::TtyKeyboard keyboard(tty);
-  std::unique_ptr<platform::Speaker> speaker;
-  if (platform::VirtualConsoleSpeaker::IsVirtualConsole(tty)) {
-    speaker = std::make_unique<platform::VirtualConsoleSpeaker>(tty);
+  terminal::ScreenImage image;
+  (void)terminal::CaptureScreen(tty, image);  // without a source the picture is blank: no header on it
+  terminal::TtyScreen screen(std::move(image), tty);
+  terminal::TtyKeyboard keyboard(tty);
+  std::unique_ptr<terminal::Speaker> speaker;
+  if (terminal::VirtualConsoleSpeaker::IsVirtualConsole(tty)) {
+    speaker = std::make_unique<terminal::VirtualConsoleSpeaker>(tty);
   } else {
-    speaker = std::make_unique<platform::TerminalBellSpeaker>(tty);
+    speaker = std::make_unique<terminal::TerminalBellSpeaker>(tty);
   }
-  platform::Terminal terminal{screen, keyboard, *speaker};
+  terminal::Terminal terminal{screen, keyboard, *speaker};
 
   capture::AlertBox alertBox(tty.IsOpen() ? &terminal : nullptr, errors, programSettings);
   capture::MessageCapture capture(fileSystem, clock, screen, *speaker, alertBox, programSettings);
-  return static_cast<int>(capture::RunSnapmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem,
-                                              directories, programSettings, alertBox, capture));
+  return capture::RunSnapmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem, directories,
+                             programSettings, alertBox, capture);
 }

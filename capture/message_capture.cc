@@ -21,7 +21,7 @@ constexpr int kSecondToneMs = 100;
 }  // namespace
 
 MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clock,
-                               const platform::TextScreen& editorScreen, platform::Speaker& tones, AlertBox& alerts,
+                               const terminal::TextScreen& editorScreen, terminal::Speaker& tones, AlertBox& alerts,
                                const settings::Settings& programSettings)
     : messageTable(files, clock, silent),
       fileSystem(files),
@@ -31,9 +31,7 @@ MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clo
       settings(programSettings) {}
 
 CaptureResult MessageCapture::Fail(CaptureResult result) {
-  static_assert(static_cast<int>(CaptureResult::kNotStored) == static_cast<int>(AlertMessage::kNotStored),
-                "each failure shows the message of its own number");
-  alertBox.Show(static_cast<std::int16_t>(result));
+  alertBox.Show(static_cast<std::int16_t>(AlertMessageFor(result)));
   return result;
 }
 

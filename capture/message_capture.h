@@ -6,28 +6,18 @@
 #include <string>
 
 #include "capture/alert_box.h"
+#include "capture/capture_result.h"
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
 #include "platform/discard_console.h"
 #include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
 #include "settings/settings.h"
+#include "terminal/speaker.h"
+#include "terminal/text_screen.h"
 
 namespace capture {
-
-// Result of MessageCapture::Capture; each failure has shown the alert message of the same number.
-enum class [[nodiscard]] CaptureResult : std::uint8_t{
-    kStored = 0,          // one record and its memo were stored; the success tones sounded
-    kEditorNotShown = 1,  // no file was opened
-    kBodyNotOpened = 2,   // MSG.DBF was not touched
-    kDateUnreadable = 3,  // nothing was stored; a missing MSG.DBF was created empty
-    kMemoNotOpened = 4,   // MSG.DBT can be neither opened nor created, or is refused; nothing was stored
-    kTableNotOpened = 5,  // MSG.DBF cannot be opened or created, or is no message table; nothing written
-    kNotStored = 6,       // reading the body, writing the memo or the record, or closing failed
-};
 
 // Result of MessageCapture::OpenFiles.
 enum class [[nodiscard]] OpenFilesResult : std::int8_t{
@@ -49,8 +39,8 @@ enum class [[nodiscard]] CloseFilesResult : std::int8_t{
 // destroying it closes a table that is still open.
 class MessageCapture {
  public:
-  MessageCapture(platform::FileSystem& fileSystem, platform::Clock& clock, const platform::TextScreen& screen,
-                 platform::Speaker& speaker, AlertBox& alertBox, const settings::Settings& settings);
+  MessageCapture(platform::FileSystem& fileSystem, platform::Clock& clock, const terminal::TextScreen& screen,
+                 terminal::Speaker& speaker, AlertBox& alertBox, const settings::Settings& settings);
 
   // Stores the message whose body is in the file `bodyName` (used as typed) into MSG.DBF and MSG.DBT
   // in the directory of `programPath`.
@@ -73,8 +63,8 @@ class MessageCapture {
   bool bodyOpen = false;
 
   platform::FileSystem& fileSystem;
-  const platform::TextScreen& screen;
-  platform::Speaker& speaker;
+  const terminal::TextScreen& screen;
+  terminal::Speaker& speaker;
   AlertBox& alertBox;
   const settings::Settings& settings;
 };

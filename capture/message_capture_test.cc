@@ -8,12 +8,12 @@
 
 #include "capture/alert_messages.h"
 #include "msgdb/test_archive.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
-#include "platform/recording_console.h"
-#include "platform/recording_speaker.h"
-#include "platform/scripted_keyboard.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_screen.h"
+#include "testing/recording_console.h"
+#include "testing/recording_speaker.h"
+#include "testing/scripted_keyboard.h"
 
 namespace capture {
 namespace {
@@ -55,7 +55,7 @@ class MessageCaptureTest : public ::testing::Test {
   void Reset() {
     files = platform::MemoryFileSystem();
     files.SetContents(kBody, "Hola a todos.\r\nHasta luego.\r\n");
-    screen = platform::MemoryScreen(80, 25);
+    screen = terminal::MemoryScreen(80, 25);
     screen.Put(0, 0, std::string(71, ' ') + "NOTICIA");
     screen.Put(0, 1, "      :");
     screen.Put(0, 2, " De   : Juan P\x82rez");  // Pérez
@@ -63,10 +63,10 @@ class MessageCaptureTest : public ::testing::Test {
     screen.Put(64, 2, "05 Ene 94");
     screen.Put(0, 3, " Para : Todos");
     screen.Put(0, 4, " Tema : Reuni\xA2n");  // Reunión
-    keyboard = platform::ScriptedKeyboard();
+    keyboard = terminal::ScriptedKeyboard();
     keyboard.whileWaiting = [this] { alertRow += screen.Characters(0, 12, 80) + "|"; };
     alertRow.clear();
-    speaker = platform::RecordingSpeaker();
+    speaker = terminal::RecordingSpeaker();
   }
 
   CaptureResult Capture() {
@@ -92,10 +92,10 @@ class MessageCaptureTest : public ::testing::Test {
 
   platform::MemoryFileSystem files;
   platform::FixedClock clock{{2024, 3, 5}};
-  platform::MemoryScreen screen{80, 25};
-  platform::ScriptedKeyboard keyboard;
-  platform::RecordingSpeaker speaker;
-  platform::Terminal terminal{screen, keyboard, speaker};
+  terminal::MemoryScreen screen{80, 25};
+  terminal::ScriptedKeyboard keyboard;
+  terminal::RecordingSpeaker speaker;
+  terminal::Terminal terminal{screen, keyboard, speaker};
   platform::RecordingConsole errors;
   settings::Settings settings;
   AlertBox alertBox{&terminal, errors, settings};

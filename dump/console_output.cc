@@ -40,7 +40,7 @@ Form Roomed(std::string_view form) {
 }  // namespace
 
 ConsoleOutput::ConsoleOutput(platform::Console& output) : console(output) {
-  const platform::OutputCharset& charset = output.Charset();
+  const text::OutputCharset& charset = output.Charset();
   for (int byte = 0; byte < 256; ++byte) {
     messageForms[byte] = Roomed<Form>(charset.OutsideForm(static_cast<unsigned char>(byte)));
     programForms[byte] = Roomed<Form>(charset.ProgramForm(static_cast<unsigned char>(byte)));

@@ -12,7 +12,7 @@ namespace dump {
 
 // What dumpmsg prints on a console, gathered and handed on in large writes. CP437 text takes the
 // forms of the console's character set; text from a message never brings a control character
-// along (see platform::OutputCharset). The console must outlive it; destroying it hands on the rest.
+// along (see text::OutputCharset). The console must outlive it; destroying it hands on the rest.
 class ConsoleOutput {
  public:
   explicit ConsoleOutput(platform::Console& output);

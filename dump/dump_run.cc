@@ -10,9 +10,9 @@
 #include "dump/read_back_check.h"
 #include "dump/typed_text.h"
 #include "msgdb/archive_reader.h"
-#include "platform/console_text.h"
 #include "platform/program_path.h"
 #include "settings/settings.h"
+#include "text/console_text.h"
 
 namespace dump {
 namespace {
@@ -27,8 +27,8 @@ void PrintUsage(platform::Console& console) {
 }
 
 void PrintProblem(platform::Console& errors, const CommandLine& commandLine) {
-  const platform::ConsolePiece argument = platform::FileName(commandLine.problemArgument);
-  const platform::ConsolePiece value = platform::FileName(commandLine.problemValue);
+  const text::ConsolePiece argument = text::FileName(commandLine.problemArgument);
+  const text::ConsolePiece value = text::FileName(commandLine.problemValue);
   switch (commandLine.problem) {
     case UsageProblem::kUnknownOption:
       platform::Print(errors, dump_texts::kUnknownOption, {argument});
@@ -73,7 +73,7 @@ bool MakeFilter(const CommandLine& commandLine, platform::Console& output, platf
       std::string cp437;
       // Typed by the user who reads the output: in its character set.
       if (!TypedTextToCp437(output.Charset(), typed, cp437)) {
-        platform::Print(errors, dump_texts::kNotCp437, {platform::ProgramText(condition.option)});
+        platform::Print(errors, dump_texts::kNotCp437, {text::ProgramText(condition.option)});
         return false;
       }
       (filter.*condition.add)(cp437);
@@ -153,9 +153,8 @@ ExitCode Dump::ArchiveFailed(msgdb::ArchiveRead failure, std::uint32_t recordNum
     case msgdb::ReadStatus::kOk:
       break;
   }
-  platform::Print(
-      errors, text,
-      {platform::FileName(reader.PathOf(failure.file)), platform::ProgramText(std::to_string(recordNumber))});
+  platform::Print(errors, text,
+                  {text::FileName(reader.PathOf(failure.file)), text::ProgramText(std::to_string(recordNumber))});
   return ExitCode::kArchiveFailed;
 }
 
@@ -163,7 +162,7 @@ ExitCode Dump::ExportFailed(ExportFileResult result) {
   output.Flush();
   platform::Print(errors,
                   result == ExportFileResult::kExists ? dump_texts::kExportExists : dump_texts::kCannotWriteExport,
-                  {platform::FileName(commandLine.exportPath)});
+                  {text::FileName(commandLine.exportPath)});
   return ExitCode::kExportFailed;
 }
 
@@ -229,9 +228,9 @@ void Dump::Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, 
 
 void Dump::PrintNote(const char* text, const ReadBackCount& count) {
   if (count.messages == 0) return;
-  platform::Print(errors, text,
-                  {platform::ProgramText(std::to_string(count.messages)),
-                   platform::ProgramText(std::to_string(count.firstRecord))});
+  platform::Print(
+      errors, text,
+      {text::ProgramText(std::to_string(count.messages)), text::ProgramText(std::to_string(count.firstRecord))});
 }
 
 ExitCode Dump::Run(const std::string& programPath, MessageFilter& filter) {

@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "dump/dump_test_support.h"
+#include "dump/test_record.h"
+#include "msgdb/test_archive.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace dump {
 namespace {
 
+constexpr const char* kProgram = "/mail/dumpmsg";
+constexpr const char* kTable = "/mail/MSG.DBF";
+constexpr const char* kMemo = "/mail/MSG.DBT";
+constexpr const char* kExport = "/out/export.txt";
 constexpr const char* kUsageStart = "uso: DUMPMSG [opciones]\n\n";
 
 // `count` light lines (─) in UTF-8.
@@ -20,8 +28,18 @@ std::string LightLine(int count) {
   return line;
 }
 
-class DumpRunTest : public DumpTest {
+class DumpRunTest : public ::testing::Test {
  protected:
+  void StoreArchive(const std::vector<Stored>& messages) {
+    ASSERT_TRUE(dump::StoreArchive(files, clock, discard, kTable, messages));
+  }
+
+  ExitCode Dump(const std::vector<std::string>& arguments, int columns = 0) {
+    output.Clear();
+    errors.Clear();
+    return RunDumpmsg(arguments, kProgram, files, output, errors, columns);
+  }
+
   // Three messages: accented text, control characters in a subject and a body, a long body line.
   void StoreThree() {
     Fields second;
@@ -47,6 +65,12 @@ class DumpRunTest : public DumpTest {
                   {RecordOf(second), std::string("mov ax, seg buffer\r\n\x07\x1B]0;x\x07\r\n")},
                   {RecordOf(third), std::string(std::string(89, '=') + "\r\nfin\r\n")}});
   }
+
+  platform::MemoryFileSystem files;
+  platform::FixedClock clock{{2024, 3, 5}};
+  platform::RecordingConsole discard;
+  platform::RecordingConsole output{true};  // a terminal in a UTF-8 locale
+  platform::RecordingConsole errors{true};
 };
 
 TEST_F(DumpRunTest, AnswersHelpAndVersion) {
@@ -103,7 +127,7 @@ TEST_F(DumpRunTest, ShowsEachMessageInTheExportLayout) {
   EXPECT_EQ("", errors.Output());
 
   // No control character of a message reaches the terminal, in any character set.
-  platform::RecordingConsole ascii(platform::OutputCharset::Ascii());
+  platform::RecordingConsole ascii(text::OutputCharset::Ascii());
   ASSERT_EQ(ExitCode::kDone, RunDumpmsg({}, kProgram, files, ascii, errors, 0));
   ASSERT_EQ(ExitCode::kDone, Dump({}));
   for (const std::string* shown : {&output.Output(), &ascii.Output()}) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dump/dump_test_support.h"
+#include "dump/test_record.h"
 
 namespace dump {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dump/dump_test_support.h"
+#include "dump/test_record.h"
 
 namespace dump {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "dump/dump_test_support.h"
+#include "dump/test_record.h"
 
 namespace dump {
 namespace {

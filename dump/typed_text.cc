@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace dump {
 namespace {
@@ -26,10 +26,10 @@ char32_t SmallLetterOf(char32_t capital) {
 bool Utf8ToCp437(std::string_view typed, std::string& cp437) {
   for (std::size_t at = 0; at < typed.size();) {
     const std::size_t start = at;
-    const char32_t codePoint = platform::DecodeUtf8(typed, at);
+    const char32_t codePoint = text::DecodeUtf8(typed, at);
     if (codePoint == 0xFFFD && at == start + 1) return false;  // no UTF-8
-    int byte = platform::UnicodeToCp437(codePoint);
-    if (byte < 0) byte = platform::UnicodeToCp437(SmallLetterOf(codePoint));
+    int byte = text::UnicodeToCp437(codePoint);
+    if (byte < 0) byte = text::UnicodeToCp437(SmallLetterOf(codePoint));
     if (byte < 0) return false;
     cp437 += static_cast<char>(byte);
   }
@@ -38,7 +38,7 @@ bool Utf8ToCp437(std::string_view typed, std::string& cp437) {
 
 }  // namespace
 
-bool TypedTextToCp437(const platform::OutputCharset& charset, std::string_view typed, std::string& cp437) {
+bool TypedTextToCp437(const text::OutputCharset& charset, std::string_view typed, std::string& cp437) {
   cp437.clear();
   if (charset.IsUtf8()) return Utf8ToCp437(typed, cp437);
   // Each CP437 character beyond ASCII by the form the console gives it; the ASCII stand-ins of

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_charset.h"
+#include "text/output_charset.h"
 
 namespace dump {
 
@@ -13,7 +13,7 @@ namespace dump {
 // printed is what he types. ASCII stays itself. In UTF-8, a capital letter that code page 437
 // lacks (Á, Ó...) becomes its small letter, which it has: the text is matched without regard to
 // case anyway. False, `cp437` holding what was taken, when a character has no CP437 byte.
-bool TypedTextToCp437(const platform::OutputCharset& charset, std::string_view typed, std::string& cp437);
+bool TypedTextToCp437(const text::OutputCharset& charset, std::string_view typed, std::string& cp437);
 
 }  // namespace dump
 

@@ -8,13 +8,13 @@ namespace dump {
 namespace {
 
 TEST(TypedTextTest, TakesTheCharactersOfTheLocalesSet) {
-  const platform::OutputCharset utf8 = platform::OutputCharset::Utf8();
-  const platform::OutputCharset latin1 = platform::OutputCharset::ForCodeset("ISO-8859-1");
-  const platform::OutputCharset cp437 = platform::OutputCharset::Cp437();
-  const platform::OutputCharset ascii = platform::OutputCharset::Ascii();
+  const text::OutputCharset utf8 = text::OutputCharset::Utf8();
+  const text::OutputCharset latin1 = text::OutputCharset::ForCodeset("ISO-8859-1");
+  const text::OutputCharset cp437 = text::OutputCharset::Cp437();
+  const text::OutputCharset ascii = text::OutputCharset::Ascii();
   const struct {
     const char* name;
-    const platform::OutputCharset& charset;
+    const text::OutputCharset& charset;
     std::string typed;
     bool taken;
     std::string text;  // CP437

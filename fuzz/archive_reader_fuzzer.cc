@@ -13,9 +13,9 @@
 #include "import/import_run.h"
 #include "msgdb/archive_reader.h"
 #include "msgdb/message_record.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace {
 

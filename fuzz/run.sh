@@ -27,11 +27,13 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DFUZZ=ON -DSANITIZE=ON -DCMAK
     cat "$build/configure.log"
     exit 1
   }
-cmake --build "$build" --parallel "$jobs" --target export_fuzzer table_fuzzer archive_reader_fuzzer loadmsg
+cmake --build "$build" --parallel "$jobs" --target export_fuzzer table_fuzzer tmux_capture_fuzzer \
+  archive_reader_fuzzer loadmsg
 
 corpus="$build/corpus"
 crashes="$build/crashes"
-mkdir -p "$corpus/export_fuzzer" "$corpus/table_fuzzer" "$corpus/archive_reader_fuzzer" "$crashes"
+mkdir -p "$corpus/export_fuzzer" "$corpus/table_fuzzer" "$corpus/tmux_capture_fuzzer" \
+  "$corpus/archive_reader_fuzzer" "$crashes"
 
 # Seeds for the export: the samples as they are, and one behind a settings file (the text up to
 # the first zero byte when the input begins with '[').
@@ -97,8 +99,13 @@ le32() { bytes "$(printf %02x $(($1 & 255)))" "$(printf %02x $((($1 >> 8) & 255)
 { le32 "$(wc -c <"$corpus/table_fuzzer/one-record.dbf")" && cat "$corpus/table_fuzzer/one-record.dbf" &&
   bytes 02 00 00 00 && zeros 508 && printf 'Hola\r\n' && bytes 1A 1A; } >"$corpus/archive_reader_fuzzer/one.archive"
 
+# Seeds for the pane: what capture-pane -e gives for colours, wide and combining characters.
+printf '\033[1m\033[31m\033[44mAB\nCD\033[0mE\n' >"$corpus/tmux_capture_fuzzer/colours.txt"
+printf 'a\xe7\x95\x8cb e\xcc\x81 \xe2\x94\x80\xe2\x95\x90\033[38;5;200mX\033[48;2;1;2;3mY\n\n' \
+  >"$corpus/tmux_capture_fuzzer/wide-and-combining.txt"
+
 failed=0
-for target in export_fuzzer table_fuzzer archive_reader_fuzzer; do
+for target in export_fuzzer table_fuzzer tmux_capture_fuzzer archive_reader_fuzzer; do
   log="$build/$target.log"
   # Inputs that once broke a target are run first.
   regressions=()

@@ -15,9 +15,9 @@
 #include "msgdb/dbf_table.h"
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace {
 

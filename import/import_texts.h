@@ -18,6 +18,13 @@ constexpr const char* kProgress = "%s: %s\n";                            // area
 constexpr const char* kDeleting = "\nBorrando el fichero %s\n";          // the export's name
 constexpr const char* kNotDeleting = "\nNo se borra el fichero %s: hay mensajes sin guardar\n";
 
+// The lines at the end of a run whose export held text but no message the import recognised, and
+// of a run that rejected messages for their date.
+constexpr const char* kNothingRecognised =
+    "\nNo se ha reconocido ning\xA3n mensaje en el fichero %s\n";  // ningún; the export's name
+constexpr const char* kCheckDateSettings =
+    "\nRevise la secci\xA2n [Fecha] de %s. Mensajes sin fecha legible: %d\n";  // sección; SNAPMSG.INI, the count
+
 // The error lines of rejected messages.
 constexpr const char* kBadArea = "Error leyendo el \xA0rea.\n";                         // área
 constexpr const char* kBadHeaderLine = "Error leyendo %s en mensaje del \xA0rea %s\n";  // field, area

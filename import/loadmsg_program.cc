@@ -2,7 +2,7 @@
 
 #include "import/command_line.h"
 #include "import/import_texts.h"
-#include "platform/console_text.h"
+#include "text/console_text.h"
 
 namespace import {
 
@@ -32,7 +32,7 @@ ExitCode RunLoadmsg(const std::vector<std::string>& arguments, const platform::P
       !directories.MakeDirectories(location.dataDirectory)) {
     // As for a MSG.DBF that cannot be opened: the archive has no place.
     platform::Print(output, import_texts::kTitle);
-    platform::Print(output, import_texts::kCannotOpen, {platform::FileName(location.dataDirectory)});
+    platform::Print(output, import_texts::kCannotOpen, {text::FileName(location.dataDirectory)});
     return ExitCode::kStorageFailed;
   }
   return RunImport(arguments, location.programPath, fileSystem, clock, output);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fixed_clock.h"
-#include "platform/memory_directory_maker.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_directory_maker.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace import {
 namespace {

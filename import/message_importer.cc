@@ -1,12 +1,13 @@
 #include "import/message_importer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "import/import_texts.h"
-#include "platform/console_text.h"
 #include "platform/program_path.h"
 #include "settings/date_field_parser.h"
 #include "settings/date_source.h"
+#include "text/console_text.h"
 
 namespace import {
 namespace {
@@ -69,27 +70,27 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   auto file = fileSystem.Open(exportName, platform::OpenMode::kRead);
   if (!file) return OpenResult::kExportNotOpened;
   // The bodies are stored as they were read: only CR LF, LF and 0x1A mean something in them.
-  exportStream = std::make_unique<platform::DosTextReader>(std::move(file), platform::BareCarriageReturns::kKept);
+  exportStream = std::make_unique<ExportReader>(std::move(file));
   exportOpen = true;
-  somethingLeftOut = writeFailed = tableClosed = false;
-  recordsAppended = 0;
+  somethingLeftOut = writeFailed = tableClosed = textOutsideMessages = false;
+  recordsAppended = messagesFound = unreadDates = 0;
   waitingLines.clear();
   waitingText.clear();
-  platform::Print(console, import_texts::kReading, {platform::FileName(exportName)});
+  platform::Print(console, import_texts::kReading, {text::FileName(exportName)});
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
   const msgdb::TableResult opened = messageTable.Open();
   if (!opened.IsOk()) {
     failedFile = opened.failedFile;
-    platform::Print(console, import_texts::kCannotOpen, {platform::FileName(FailedPath())});
+    platform::Print(console, import_texts::kCannotOpen, {text::FileName(FailedPath())});
     return OpenResult::kTableNotOpened;
   }
-  std::string settingsPath = programPath;
+  settingsPath = programPath;
   (void)settings.Load(fileSystem, settingsPath);  // always 0: what the file lacks keeps its default
   return OpenResult::kOpened;
 }
 
-int MessageImporter::Close() {
-  if (!exportOpen) return 1;
+CloseResult MessageImporter::Close() {
+  if (!exportOpen) return CloseResult::kNotOpen;
   (void)exportStream->Close();  // read only: nothing of the export can be lost
   exportStream.reset();
   exportOpen = false;
@@ -102,11 +103,12 @@ int MessageImporter::Close() {
   SayWrittenLines();
   waitingLines.clear();  // what still waits speaks for messages that were not stored
   waitingText.clear();
-  return 0;
+  return CloseResult::kClosed;
 }
 
-void MessageImporter::Say(std::uint32_t recordsBefore, const std::string& bytes) {
-  waitingText += bytes;
+void MessageImporter::Say(std::uint32_t recordsBefore, std::string_view format,
+                          std::initializer_list<text::ConsolePiece> pieces) {
+  text::AppendConsoleBytes(waitingText, console.Charset(), format, pieces);
   waitingLines.push_back({recordsBefore, waitingText.size()});
   SayWrittenLines();
 }
@@ -146,7 +148,7 @@ void MessageImporter::Line::Take(std::string_view piece, bool endsLine) {
 
 bool MessageImporter::NextLine(std::string_view& text, bool& endsLine) {
   // After a read error the piece may be cut anywhere: it is not taken.
-  return exportStream->NextPiece(text, endsLine, kLineCharacters) && !exportStream->ReadFailed();
+  return exportStream->NextPiece(text, endsLine) && !exportStream->ReadFailed();
 }
 
 int MessageImporter::TakeArea(const Line& line) {
@@ -164,14 +166,16 @@ int MessageImporter::TakeArea(const Line& line) {
 
 void MessageImporter::CopyField(const Line& line, int start, msgdb::RecordField field) {
   record.BlankField(field);
-  char* out = record.Field(field);
-  for (int index = start, copied = 0; index < line.length && copied < field.width; ++index, ++copied) {
-    const char c = line.text[index];
+  const int limit = std::min(line.length, start + field.width);
+  int end = start;
+  for (; end < limit; ++end) {
+    const auto c = static_cast<unsigned char>(line.text[end]);
+    if (c > ' ') continue;  // the usual case: no character at or below the blank ends a value
     if (c == '\0' || c == '\n') break;
     // Three blanks in a row end a value; the editor pads its header columns with them.
-    if (c == ' ' && index + 2 < line.length && line.text[index + 1] == ' ' && line.text[index + 2] == ' ') break;
-    out[copied] = c;
+    if (c == ' ' && end + 2 < line.length && line.text[end + 1] == ' ' && line.text[end + 2] == ' ') break;
   }
+  if (end > start) std::memcpy(record.Field(field), line.text + start, static_cast<std::size_t>(end - start));
 }
 
 int MessageImporter::TakeFrom(const Line& line) {
@@ -195,10 +199,9 @@ int MessageImporter::TakeSubject(const Line& line) {
 
 void MessageImporter::ShowProgress(bool memoBegun) {
   // The line of a message whose memo is begun waits for its record; that of one rejected now does not.
-  Say(memoBegun ? recordsAppended + 1 : recordsAppended,
-      platform::ConsoleBytes(console.Charset(), import_texts::kProgress,
-                             {platform::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
-                              platform::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))}));
+  Say(memoBegun ? recordsAppended + 1 : recordsAppended, import_texts::kProgress,
+      {text::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
+       text::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
 }
 
 void MessageImporter::ShowError(ReadResult result) {
@@ -207,10 +210,10 @@ void MessageImporter::ShowError(ReadResult result) {
   const char* field = nullptr;
   switch (result) {
     case ReadResult::kBadArea:
-      Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kBadArea));
+      Say(recordsAppended, import_texts::kBadArea);
       return;
     case ReadResult::kMemoNotBegun:
-      Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kMemoNotBegun));
+      Say(recordsAppended, import_texts::kMemoNotBegun);
       return;
     case ReadResult::kBadFrom:
       field = "FROM";
@@ -227,8 +230,7 @@ void MessageImporter::ShowError(ReadResult result) {
     default:
       return;
   }
-  Say(recordsAppended, platform::ConsoleBytes(console.Charset(), import_texts::kBadHeaderLine,
-                                              {platform::ProgramText(field), platform::MessageText(area)}));
+  Say(recordsAppended, import_texts::kBadHeaderLine, {text::ProgramText(field), text::MessageText(area)});
 }
 
 ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {
@@ -237,7 +239,7 @@ ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {
   SayWrittenLines();
   waitingLines.clear();  // the messages they speak for are lost
   waitingText.clear();
-  platform::Print(console, import_texts::kCannotWrite, {platform::FileName(FailedPath())});
+  platform::Print(console, import_texts::kCannotWrite, {text::FileName(FailedPath())});
   return ReadResult::kWriteFailed;
 }
 
@@ -254,7 +256,7 @@ bool MessageImporter::FindSeparator(Line& line) {
       line.Take(text, endsLine);
       return true;
     }
-    if (!IsBlankText(text.data(), static_cast<int>(text.size()))) somethingLeftOut = true;
+    if (!IsBlankText(text.data(), static_cast<int>(text.size()))) somethingLeftOut = textOutsideMessages = true;
   }
   return false;
 }
@@ -292,6 +294,7 @@ ReadResult MessageImporter::ReadMessage() {
   if (!exportOpen) return ReadResult::kNotOpen;
   Line line;
   if (!FindSeparator(line)) return exportStream->ReadFailed() ? ReadResult::kReadFailed : ReadResult::kEndOfExport;
+  ++messagesFound;
 
   // Nothing of the previous message may reach this one, its memo block least of all.
   record.Blank();
@@ -356,6 +359,7 @@ ReadResult MessageImporter::ReadMessage() {
   }
   if (result != ReadResult::kStored) {
     somethingLeftOut = true;
+    if (result == ReadResult::kBadDate) ++unreadDates;
     ShowError(result);
     return result;
   }

@@ -3,16 +3,18 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "import/export_reader.h"
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
+#include "text/console_text.h"
 
 namespace import {
 
@@ -30,10 +32,16 @@ enum class [[nodiscard]] OpenResult : std::int8_t{
 // line; the import goes on with the next.
 enum class [[nodiscard]] ReadResult : std::int8_t{
     kEndOfExport = -1, kStored = 0, kBadArea = 1,    kBadFrom = 2,
-    kNotOpen = 2,  // nothing read, nothing printed
     kBadDate = 3,      kBadTo = 4,  kBadSubject = 5, kMemoNotBegun = 6,
     kWriteFailed = 7,  // a memo or record could not be written; its line is printed and reading must stop
     kReadFailed = 8,   // the export could not be read on; the message being read is not stored
+    kNotOpen = 9,      // nothing read, nothing printed
+};
+
+// Result of MessageImporter::Close.
+enum class [[nodiscard]] CloseResult : std::int8_t{
+    kClosed = 0,   // TableClosed tells how the table fared
+    kNotOpen = 1,  // nothing done
 };
 
 // Reads an export of messages in the editor's header layout and appends each message to MSG.DBF
@@ -52,8 +60,8 @@ class MessageImporter {
   // Reads the next message and stores it, or rejects it with its error line.
   ReadResult ReadMessage();
   // Closes the export and the table, committing what was stored, and prints the progress lines
-  // still waiting for their records. 0 closed, 1 not open. TableClosed tells how the table fared.
-  int Close();
+  // still waiting for their records.
+  CloseResult Close();
 
   // The table was closed with everything durable.
   bool TableClosed() const { return tableClosed; }
@@ -62,6 +70,13 @@ class MessageImporter {
   bool AllStored() const { return !somethingLeftOut && !writeFailed; }
   // The file that failed: to open (after kTableNotOpened), or to be written.
   std::string FailedPath() const { return messageTable.PathOf(failedFile); }
+  // What the run found, for the lines at its end: the messages that a separator line opened, those
+  // rejected for their date, and whether a line outside the messages held text.
+  std::uint32_t MessagesFound() const { return messagesFound; }
+  std::uint32_t UnreadDates() const { return unreadDates; }
+  bool TextOutsideMessages() const { return textOutsideMessages; }
+  // SNAPMSG.INI beside the program, whether or not it is there; known once the table is open.
+  const std::string& SettingsPath() const { return settingsPath; }
 
   // A separator line: its length as read is 81, newline included.
   static bool IsSeparator(const char* line, int length);
@@ -96,16 +111,17 @@ class MessageImporter {
   void ShowError(ReadResult result);
   // A line that goes out once `recordsBefore` records of this run are written, so that no line
   // speaks for a message before it is stored and the lines keep the export's order.
-  void Say(std::uint32_t recordsBefore, const std::string& bytes);
+  void Say(std::uint32_t recordsBefore, std::string_view format, std::initializer_list<text::ConsolePiece> pieces = {});
   void SayWrittenLines();
   ReadResult WriteFailed(msgdb::ArchiveFile file);
 
   platform::FileSystem& fileSystem;
   platform::Console& console;
-  std::unique_ptr<platform::DosTextReader> exportStream;
+  std::unique_ptr<ExportReader> exportStream;
   msgdb::MessageTable messageTable;
   bool exportOpen = false;
   settings::Settings settings;
+  std::string settingsPath;
   msgdb::MessageRecord record;
 
   // The separator line that ended the last message, kept to open the next one.
@@ -114,6 +130,9 @@ class MessageImporter {
   bool somethingLeftOut = false;
   bool writeFailed = false;
   bool tableClosed = false;
+  bool textOutsideMessages = false;
+  std::uint32_t messagesFound = 0;
+  std::uint32_t unreadDates = 0;
   msgdb::ArchiveFile failedFile = msgdb::ArchiveFile::kTable;
   std::uint32_t recordsAppended = 0;  // records handed to the table since Open
   // The lines waiting to be printed, one after the other, and for each where it ends and how

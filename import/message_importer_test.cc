@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "import/import_run.h"
+#include "import/test_export_text.h"
 #include "msgdb/message_table.h"
 #include "msgdb/test_archive.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace import {
 namespace {
@@ -193,7 +196,9 @@ TEST_F(MessageImporterTest, HeaderFieldsStopAtThreeBlanksOrTheLineEnd) {
   const std::string shortFrom = Separator("A") + "x\r\n" + "  From: Ana\r\n" + "  To  : B\r\n" + "  Subj: C\r\n";
   console.Clear();
   ASSERT_EQ(ExitCode::kDone, Run(shortFrom));
-  EXPECT_EQ(Opening() + "Error leyendo FECHA en mensaje del \xA0rea A\n", console.Output());
+  EXPECT_EQ(Opening() + "Error leyendo FECHA en mensaje del \xA0rea A\n" +
+                "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 1\n",
+            console.Output());
   EXPECT_TRUE(Records().empty());
 }
 
@@ -213,11 +218,13 @@ TEST_F(MessageImporterTest, RejectsMessagesWithBrokenHeadersAndGoesOn) {
     const char* name;
     std::string message;
     std::string errorLine;
+    std::string lastLines;  // before the line of -d
   } cases[] = {
-      {"From", broken(3), "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n"},
-      {"To", broken(4), "Error leyendo TO en mensaje del \xA0rea NOTICIA\n"},
-      {"Subject", broken(5), "Error leyendo SUBJECT en mensaje del \xA0rea NOTICIA\n"},
-      {"date", Export(badDate), "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n"},
+      {"From", broken(3), "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n", ""},
+      {"To", broken(4), "Error leyendo TO en mensaje del \xA0rea NOTICIA\n", ""},
+      {"Subject", broken(5), "Error leyendo SUBJECT en mensaje del \xA0rea NOTICIA\n", ""},
+      {"date", Export(badDate), "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n",
+       "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 1\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +234,7 @@ TEST_F(MessageImporterTest, RejectsMessagesWithBrokenHeadersAndGoesOn) {
     Message good;
     good.subject = "Bien";
     ASSERT_EQ(ExitCode::kDone, Run(c.message + Export(good), {"-d", kExport}));
-    EXPECT_EQ(Opening() + c.errorLine + "NOTICIA: Bien\n" +
+    EXPECT_EQ(Opening() + c.errorLine + "NOTICIA: Bien\n" + c.lastLines +
                   "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n",
               console.Output());
     const auto records = Records();
@@ -468,7 +475,7 @@ TEST_F(MessageImporterTest, DatesFollowTheSettingsFileBesideTheProgram) {
 TEST_F(MessageImporterTest, ReadMessageBeforeOpenReadsNothing) {
   MessageImporter importer(files, clock, console);
   EXPECT_EQ(ReadResult::kNotOpen, importer.ReadMessage());
-  EXPECT_EQ(1, importer.Close());
+  EXPECT_EQ(CloseResult::kNotOpen, importer.Close());
   EXPECT_EQ("", console.Output());
 }
 
@@ -579,6 +586,176 @@ TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
       EXPECT_TRUE(after.endsCleanly);
       EXPECT_EQ(reading.count + 3, after.count);
     }
+  }
+}
+
+// The same messages written in CP437 with CR LF, in UTF-8 with LF, and in UTF-8 with a byte-order
+// mark give the same MSG.DBF and MSG.DBT byte for byte (the clock is fixed, so even the date of the
+// last update agrees), and the same lines. Accents stand before the address and the date, whose
+// positions count characters, not bytes.
+TEST_F(MessageImporterTest, Utf8ExportsGiveTheArchiveOfTheCp437Export) {
+  Message first;
+  first.area = "ESPA\xA5OL";                               // ESPAÑOL
+  first.from = "Jos\x82 Mu\xA4oz";                         // José Muñoz
+  first.subject = "\xDA\xC4\xC4 Reuni\xA2n \xC4\xC4\xBF";  // ┌── Reunión ──┐
+  first.body = {"\xA8Qu\x82 tal la l\xA1nea?", std::string(100, '\xCD') + " fin", "\xE1\xE2\xE3 \xFB"};
+  Message second;
+  second.to = "Nu\xA4o G\xA2mez";  // Nuño Gómez
+  const std::string cp437 = "Listado del \xA0rea\r\n" + Export(first) + Export(second);
+  std::string lineFeeds;
+  for (const char c : cp437) {
+    if (c != '\r') lineFeeds += c;
+  }
+  ASSERT_EQ(ExitCode::kDone, Run(cp437));
+  const auto records = Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ(Field("Jos\x82 Mu\xA4oz", 35), records[0].from);
+  EXPECT_EQ(Field("NODO-ABCD", 15), records[0].address);
+  EXPECT_EQ("19940105", records[0].date);
+  EXPECT_EQ("\xA8Qu\x82 tal la l\xA1nea?\r\n" + std::string(89, '\xCD') + "\r\n" + std::string(11, '\xCD') +
+                " fin\r\n\xE1\xE2\xE3 \xFB\r\n",
+            MemoAt(records[0].text));
+  const std::string table = files.Contents(kTable), memo = files.Contents(kMemo), output = console.Output();
+
+  const struct {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"UTF-8 with LF", Utf8Twin(lineFeeds)},
+      {"UTF-8 with a byte-order mark and CR LF", "\xEF\xBB\xBF" + Utf8Twin(cp437)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(c.contents));
+    EXPECT_EQ(table, files.Contents(kTable));
+    EXPECT_EQ(memo, files.Contents(kMemo));
+    EXPECT_EQ(output, console.Output());
+  }
+}
+
+// Characters that CP437 lacks and bytes of no character become '?', one each, and the import goes on:
+// the archive is that of the CP437 export with '?' in their places.
+TEST_F(MessageImporterTest, Utf8CharactersOutsideCp437BecomeQuestionMarks) {
+  Message message;
+  message.from = "Jos\x82 @ # ~";  // a euro sign, an emoji, a lead byte without its character
+  message.subject = "Precio: 5 @, o ~ 6";
+  message.body = {"flecha ^ y corte ~", "fin"};
+  Message next;
+  next.subject = "Siguiente";
+  const std::string marked = Export(message) + Export(next);
+  std::string utf8 = Utf8Twin(marked), cp437 = marked;
+  for (const auto& [mark, bytes] : {std::pair<char, const char*>{'@', "\xE2\x82\xAC"},
+                                    {'#', "\xF0\x9F\x98\x80"},
+                                    {'~', "\xC3"},
+                                    {'^', "\xE2\x86\x92"}}) {  // →, 0x1A in CP437
+    for (std::size_t at; (at = utf8.find(mark)) != std::string::npos;) utf8.replace(at, 1, bytes);
+    for (std::size_t at; (at = cp437.find(mark)) != std::string::npos;) cp437[at] = '?';
+  }
+  ASSERT_EQ(ExitCode::kDone, Run(cp437));
+  const auto records = Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ(Field("Jos\x82 ? ? ?", 35), records[0].from);
+  EXPECT_EQ(Field("NODO-ABCD", 15), records[0].address);
+  EXPECT_EQ("flecha ? y corte ?\r\nfin\r\n", MemoAt(records[0].text));
+  const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
+
+  files.Remove(kTable);
+  files.Remove(kMemo);
+  ASSERT_EQ(ExitCode::kDone, Run(utf8));
+  EXPECT_EQ(table, files.Contents(kTable));
+  EXPECT_EQ(memo, files.Contents(kMemo));
+}
+
+TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRead) {
+  const std::string nothing = "\nNo se ha reconocido ning\xA3n mensaje en el fichero /in/export.txt\n";
+  const std::string kept = "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n";
+  const std::string deleted = "\nBorrando el fichero /in/export.txt\n";
+  const std::string dateError = "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n";
+  const std::string fromError = "Error leyendo FROM en mensaje del \xA0rea NOTICIA\n";
+  const std::string message = Export(Message());
+  const std::string body = message.substr(message.find('\n') + 1);  // the message without its separator line
+  Message english;
+  english.date = "13 Apr 96";
+  std::string otherLines = std::string(79, '-') + "\r\n";
+  otherLines.replace(70, 9, " NOTICIA ");
+  const struct {
+    const char* name;
+    std::string text;
+    std::string lines;  // what the run prints after its opening lines
+  } cases[] = {
+      {"a separator line one character short", Separator("NOTICIA").substr(1) + body, nothing + kept},
+      {"a shifted column", " " + message, nothing + kept},
+      {"separator lines of another kind", otherLines + body, nothing + kept},
+      {"empty", "", deleted},
+      {"blank lines only", "  \r\n\t\r\n\r\n", deleted},
+      {"a message", message, "NOTICIA: Hola a todos\n" + deleted},
+      {"messages rejected for another line", Separator("NOTICIA") + Separator("NOTICIA"), fromError + fromError + kept},
+      {"dates that do not read", Export(english) + message + Export(english),
+       dateError + "NOTICIA: Hola a todos\n" + dateError +
+           "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 2\n" + kept},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(c.text, {"-d", kExport}));
+    EXPECT_EQ(Opening() + c.lines, console.Output());
+  }
+
+  // The lines take the user's character set, as every other line does.
+  platform::RecordingConsole utf8Console(true);
+  files.SetContents(kExport, "Listado\r\n");
+  ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, files, clock, utf8Console));
+  EXPECT_NE(std::string::npos,
+            utf8Console.Output().find("\nNo se ha reconocido ning\xC3\xBAn mensaje en el fichero /in/export.txt\n"));
+
+  // An export whose reading failed may have held messages further on: nothing is said of them.
+  std::string text;
+  while (text.size() < 300 * 1024) text += "Listado de mensajes\r\n";
+  files.SetContents(kExport, text);
+  files.FailReadsAfter(kExport, 200 * 1024);
+  console.Clear();
+  ASSERT_EQ(ExitCode::kExportFailed, RunImport({kExport}, kProgram, files, clock, console));
+  EXPECT_EQ(std::string::npos, console.Output().find("No se ha reconocido"));
+}
+
+// The settings installed for editors that write English dates read dates of every month, once
+// Comienzo says where they stand, as the file's header tells the user to do.
+TEST_F(MessageImporterTest, EnglishSettingsFileReadsEnglishDates) {
+  std::ifstream shipped(ENGLISH_SETTINGS_FILE, std::ios::binary);
+  ASSERT_TRUE(shipped) << ENGLISH_SETTINGS_FILE;
+  std::ostringstream contents;
+  contents << shipped.rdbuf();
+  const std::string months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (const int column : {64, 60}) {
+    SCOPED_TRACE(column);
+    std::string settingsFile = contents.str();
+    const std::size_t key = settingsFile.find("\nComienzo=64\n");
+    ASSERT_NE(std::string::npos, key);
+    settingsFile.replace(key, 13, "\nComienzo=" + std::to_string(column) + "\n");
+    files.SetContents("/mail/SNAPMSG.INI", settingsFile);
+    std::string text;
+    for (const std::string& month : months) {
+      Message message;
+      message.date = "13 " + month + " 96  17:56:00";
+      std::string one = Export(message);
+      one.erase(one.find(message.date) - (64 - column), 64 - column);  // the date from `column` on
+      text += one;
+    }
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(text));
+    const auto records = Records();
+    ASSERT_EQ(12u, records.size());
+    for (int month = 1; month <= 12; ++month) {
+      EXPECT_EQ("1996" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "13", records[month - 1].date);
+    }
+    EXPECT_EQ(std::string::npos, console.Output().find("Error"));
   }
 }
 

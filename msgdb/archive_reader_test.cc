@@ -9,9 +9,9 @@
 #include "msgdb/message_table.h"
 #include "msgdb/test_archive.h"
 #include "msgdb/test_bytes.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace msgdb {
 

@@ -32,11 +32,12 @@ TableResult BatchWriter::Failure() const {
 
 bool BatchWriter::Write(Batch& batch) {
   TableResult result;
-  if (!batch.memos.empty() && !memoFile.Append(batch.memos)) {
+  if (!batch.memos.IsEmpty() && !memoFile.Append(batch.memos.View())) {
     result = {DbfStatus::kIoError, ArchiveFile::kMemo};
-  } else if (!batch.records.empty() && table.recordLength > 0) {
+  } else if (!batch.records.IsEmpty() && table.recordLength > 0) {
     const std::uint32_t countBefore = table.recordCount;
-    table.AppendRecords(batch.records.data(), static_cast<std::uint32_t>(batch.records.size() / table.recordLength));
+    table.AppendRecords(batch.records.View().data(),
+                        static_cast<std::uint32_t>(batch.records.Size() / table.recordLength));
     recordsWritten.fetch_add(table.recordCount - countBefore, std::memory_order_acq_rel);
     if (table.status != DbfStatus::kOk) result = {table.status, ArchiveFile::kTable};
   }
@@ -47,7 +48,7 @@ bool BatchWriter::Write(Batch& batch) {
   return false;
 }
 
-void BatchWriter::Hand(std::string& memos, std::string& records) {
+void BatchWriter::Hand(BatchBuffer& memos, BatchBuffer& records) {
   std::unique_lock<std::mutex> lock(mutex);
   if (!thread.joinable() && !threadFailed) {
     stopping = false;
@@ -63,17 +64,17 @@ void BatchWriter::Hand(std::string& memos, std::string& records) {
     if (!HasFailed()) (void)Write(batch);  // a failure is kept for Failure()
     memos = std::move(batch.memos);
     records = std::move(batch.records);
-    memos.clear();
-    records.clear();
+    memos.Clear();
+    records.Clear();
     return;
   }
   batchDone.wait(lock, [this] { return waiting.size() + (busy ? 1 : 0) < kBatchesHeld; });
   Batch full;
-  full.memos.swap(memos);
-  full.records.swap(records);
+  std::swap(full.memos, memos);
+  std::swap(full.records, records);
   if (!spare.empty()) {
-    memos.swap(spare.back().memos);
-    records.swap(spare.back().records);
+    std::swap(memos, spare.back().memos);
+    std::swap(records, spare.back().records);
     spare.pop_back();
   }
   waiting.push_back(std::move(full));
@@ -92,8 +93,8 @@ void BatchWriter::Run() {
     lock.unlock();
     // After a failure the batches behind it are dropped: their memos or records could be cut.
     if (!HasFailed()) (void)Write(batch);  // a failure is kept for Failure()
-    batch.memos.clear();
-    batch.records.clear();
+    batch.memos.Clear();
+    batch.records.Clear();
     lock.lock();
     busy = false;
     spare.push_back(std::move(batch));

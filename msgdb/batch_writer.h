@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "msgdb/batch_buffer.h"
 #include "msgdb/dbf_table.h"
 #include "msgdb/memo_file.h"
 #include "msgdb/table_result.h"
@@ -30,10 +31,10 @@ class BatchWriter {
 
   // Forgets the outcome of the previous run; the writer is idle.
   void Start();
-  // Hands over the batch. The two strings come back empty, with room to fill the next batch. Waits
+  // Hands over the batch. The two buffers come back empty, with room to fill the next batch. Waits
   // while the writer has as many batches as it holds. When no thread could be started, the batch is
   // written before Hand returns.
-  void Hand(std::string& memos, std::string& records);
+  void Hand(BatchBuffer& memos, BatchBuffer& records);
   // Waits until every batch handed over is written or dropped.
   void Drain();
   // Drains, and lets the thread end.
@@ -46,8 +47,8 @@ class BatchWriter {
 
  private:
   struct Batch {
-    std::string memos;
-    std::string records;
+    BatchBuffer memos;
+    BatchBuffer records;
   };
 
   void Run();

@@ -96,6 +96,7 @@ void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, c
 bool DbfTable::OpenLocked(const std::string& newPath) {
   path = newPath;
   completedCreation = false;
+  writeback.Reset();
   handle = fileSystem.Open(path, platform::OpenMode::kReadWrite);
   if (!handle || !handle->LockExclusive(lockWaitMs)) {
     handle.reset();
@@ -270,8 +271,7 @@ void DbfTable::AppendRecords(const char* images, std::uint32_t count) {
   const long bytes = static_cast<long>(count) * recordLength;
   const std::int64_t offset = RecordOffset(recordCount + 1);
   const long written = handle->WriteAt(offset, images, bytes);
-  // The disk may start on these bytes now, so that Close finds little left to make durable.
-  if (written > 0) (void)handle->StartWriteback(offset, written);  // only a hint
+  writeback.Written(*handle, offset, written);  // so that Close finds little left to make durable
   // Only whole records count; the next append goes over the rest, and Close cuts it off.
   recordCount += static_cast<std::uint32_t>(written > 0 && recordLength > 0 ? written / recordLength : 0);
   status = written == bytes ? DbfStatus::kOk : DbfStatus::kIoError;

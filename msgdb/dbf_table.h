@@ -8,12 +8,13 @@
 
 #include "msgdb/dbf_status.h"
 #include "msgdb/field_spec.h"
+#include "msgdb/writeback_pacer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace msgdb {
 
-// One dBase III table file. Every operation sets `status` to its outcome, success included. While
+// One dBase III table file. Every operation but FileSize sets `status` to its outcome, success included. While
 // open, the table holds an exclusive lock on its file, so no other program writes it meanwhile.
 //
 // The record count in the header is the commit: records appended since opening lie behind the
@@ -105,6 +106,7 @@ class DbfTable {
   platform::Clock& clock;
   std::unique_ptr<platform::File> handle;
   std::uint32_t recordCountInHeader = 0;  // what the header on disk counts
+  WritebackPacer writeback;
 };
 
 // The header that DbfTable::Create writes for `fields` on the date given (year - 1900, month, day).

@@ -5,8 +5,8 @@
 #include "msgdb/dbf_format.h"
 #include "msgdb/message_record.h"
 #include "msgdb/test_bytes.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
 
 namespace msgdb {
 namespace {

@@ -5,11 +5,6 @@
 #include "msgdb/dbf_format.h"
 
 namespace msgdb {
-namespace {
-
-constexpr std::int64_t kWritebackBytes = 1024 * 1024;
-
-}  // namespace
 
 std::uint32_t BlocksCovering(std::int64_t size) {
   return static_cast<std::uint32_t>((size + kMemoBlockBytes - 1) / kMemoBlockBytes);
@@ -36,7 +31,7 @@ MemoOpenResult MemoFile::Open(const std::string& path) {
   file = fileSystem.Open(path, platform::OpenMode::kReadWrite);
   if (!file) return MemoOpenResult::kRefused;
   fileSize = file->Seek(0, platform::SeekFrom::kEnd);
-  writebackStart = fileSize;
+  writeback.Reset();
   char header[kNextFreeBlockBytes] = {};
   bool usable = fileSize == 0;
   if (fileSize >= kMemoBlockBytes && file->ReadAt(0, header, kNextFreeBlockBytes) == kNextFreeBlockBytes) {
@@ -62,13 +57,8 @@ bool MemoFile::Append(std::string_view bytes) {
   const auto count = static_cast<long>(bytes.size());
   const long written = file ? file->WriteAt(fileSize, bytes.data(), count) : -1;
   if (written <= 0) return count == 0;
+  writeback.Written(*file, fileSize, written);
   fileSize += written;
-  // The disk may start on these bytes now; the sync at the end then finds them written. In large
-  // pieces, which the file system lays out as well as it would at the sync.
-  if (fileSize - writebackStart >= kWritebackBytes) {
-    (void)file->StartWriteback(writebackStart, fileSize - writebackStart);  // only a hint
-    writebackStart = fileSize;
-  }
   return written == count;
 }
 

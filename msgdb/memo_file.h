@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "msgdb/writeback_pacer.h"
 #include "platform/file_system.h"
 
 namespace msgdb {
@@ -52,7 +53,7 @@ class MemoFile {
   std::unique_ptr<platform::File> file;
   std::uint32_t headerNextFree = 0;
   std::int64_t fileSize = 0;
-  std::int64_t writebackStart = 0;  // written bytes from here on have not been handed to writeback
+  WritebackPacer writeback;
 };
 
 // The number of 512-byte blocks that hold `size` bytes: size / 512 rounded up.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "msgdb/dbf_format.h"
-#include "platform/console_text.h"
+#include "text/console_text.h"
 
 namespace msgdb {
 namespace {
@@ -44,9 +44,9 @@ std::int64_t BlockStartAtOrAfter(std::int64_t offset) {
 
 }  // namespace
 
-void MemoStream::Write(std::string_view bytes) { table.AddToMemo(bytes, std::string_view()); }
+void MemoStream::Write(std::string_view bytes) { table.AddToMemo(bytes, false); }
 
-void MemoStream::WriteLine(std::string_view text) { table.AddToMemo(text, "\r\n"); }
+void MemoStream::WriteLine(std::string_view text) { table.AddToMemo(text, true); }
 
 MessageTable::MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output)
     : table(files, clock), fileSystem(files), console(output), memoFile(files) {}
@@ -59,7 +59,7 @@ std::string MessageTable::MemoPathFor(const std::string& tablePath) {
 
 TableResult MessageTable::Create() {
   table.Create(path, kMessageFieldCount, messageSchema.data());
-  if (verbose) platform::Print(console, kCreatingText, {platform::FileName(path)});
+  if (verbose) platform::Print(console, kCreatingText, {text::FileName(path)});
   if (table.status == DbfStatus::kOk) return {};
   return {table.status, ArchiveFile::kTable};
 }
@@ -113,12 +113,12 @@ TableResult MessageTable::OpenMemoFile() {
 TableResult MessageTable::Open() {
   if (table.isOpen) {
     // Nothing is made or opened again.
-    if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+    if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
     return table.status == DbfStatus::kOk ? TableResult{} : TableResult{table.status, ArchiveFile::kTable};
   }
   writer.Start();
-  pendingMemos.clear();
-  pendingRecords.clear();
+  pendingMemos.Clear();
+  pendingRecords.Clear();
   memoWritten = isClosed = false;
   recordsCommitted = 0;
   failure = {};
@@ -129,13 +129,13 @@ TableResult MessageTable::Open() {
     // The memo file comes first: a reader that finds the table must find its memo file too.
     if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing && !memoFile.Create(memoPath) &&
         fileSystem.Kind(memoPath) == platform::PathKind::kMissing) {
-      if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+      if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
       return {DbfStatus::kIoError, ArchiveFile::kMemo};
     }
     (void)Create();  // whoever made the table, it is opened below
   }
   table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());
-  if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {platform::FileName(path)});
+  if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {text::FileName(path)});
   TableResult result;
   if (table.status != DbfStatus::kOk) {
     result = {table.status, ArchiveFile::kTable};
@@ -154,7 +154,7 @@ TableResult MessageTable::Open() {
     table.CloseRefused();
     (void)memoFile.Close();  // only read from
   }
-  if (verbose) platform::Print(console, kWritingText, {platform::FileName(path)});
+  if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
   return result;
 }
 
@@ -175,9 +175,9 @@ TableResult MessageTable::Append(const MessageRecord& record) {
   if (WritingFailed()) return failure;
   // Room for a whole batch at once, so that the buffers never grow past it; the writer hands
   // the room back with the buffers it has written.
-  if (pendingRecords.capacity() < kRecordBatchRoom) pendingRecords.reserve(kRecordBatchRoom);
-  pendingRecords.append(record.bytes.data(), record.bytes.size());
-  if (pendingRecords.size() >= kMessageBatchBytes || pendingMemos.size() >= kMessageBatchBytes) return HandBatch();
+  pendingRecords.Reserve(kRecordBatchRoom);
+  pendingRecords.Append(std::string_view(record.bytes.data(), record.bytes.size()));
+  if (pendingRecords.Size() >= kMessageBatchBytes || pendingMemos.Size() >= kMessageBatchBytes) return HandBatch();
   return {};
 }
 
@@ -191,9 +191,9 @@ TableResult MessageTable::WriteBatch() {
 TableResult MessageTable::HandBatch() {
   if (WritingFailed()) return failure;
   if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
-  if (pendingMemos.empty() && pendingRecords.empty()) return {};
-  memoWritten = memoWritten || !pendingMemos.empty();
-  memoEnd += static_cast<std::int64_t>(pendingMemos.size());
+  if (pendingMemos.IsEmpty() && pendingRecords.IsEmpty()) return {};
+  memoWritten = memoWritten || !pendingMemos.IsEmpty();
+  memoEnd += static_cast<std::int64_t>(pendingMemos.Size());
   writer.Hand(pendingMemos, pendingRecords);
   return WritingFailed() ? failure : TableResult{};
 }
@@ -228,23 +228,26 @@ BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std
   stream.reset();
   // After a failed write the memo is begun still, and EndMemo reports the failure.
   if (!table.isOpen || !memoFile.IsOpen() || isClosed) return BeginMemoResult::kCannotOpen;
-  const std::int64_t end = memoEnd + static_cast<std::int64_t>(pendingMemos.size());
+  const std::int64_t end = memoEnd + static_cast<std::int64_t>(pendingMemos.Size());
   const std::int64_t start = std::max(BlockStartAtOrAfter(end), memoFreeStart);
   if (start >= kMemoFileLimit) return BeginMemoResult::kCannotOpen;  // no block number left for it
   // The header block of an empty file, or the zeros up to the memo's block.
-  pendingMemos.append(static_cast<std::size_t>(start - end), '\0');
+  pendingMemos.AppendZeros(static_cast<std::size_t>(start - end));
   blockNumber = static_cast<std::uint32_t>(start / kMemoBlockBytes);
   stream.reset(new MemoStream(*this));
   return BeginMemoResult::kOk;
 }
 
-void MessageTable::AddToMemo(std::string_view bytes, std::string_view moreBytes) {
+void MessageTable::AddToMemo(std::string_view bytes, bool endsLine) {
   if (WritingFailed()) return;  // the run's writing has ended; EndMemo reports it
-  if (pendingMemos.capacity() < kMemoBatchRoom) pendingMemos.reserve(kMemoBatchRoom);
-  pendingMemos.append(bytes);
-  pendingMemos.append(moreBytes);
+  pendingMemos.Reserve(kMemoBatchRoom);
+  if (endsLine) {
+    pendingMemos.AppendLine(bytes);
+  } else {
+    pendingMemos.Append(bytes);
+  }
   // A long memo goes out in parts; what waits behind it stays in memory no longer than this.
-  if (pendingMemos.size() >= kMessageBatchBytes) (void)HandBatch();  // a failure is kept for EndMemo
+  if (pendingMemos.Size() >= kMessageBatchBytes) (void)HandBatch();  // a failure is kept for EndMemo
 }
 
 TableResult MessageTable::EndMemo(std::unique_ptr<MemoStream> stream) {

@@ -95,7 +95,7 @@ class MessageTable {
   friend class MemoStream;
   bool IsMessageTable();
   TableResult OpenMemoFile();
-  void AddToMemo(std::string_view bytes, std::string_view moreBytes);
+  void AddToMemo(std::string_view bytes, bool endsLine);  // with CR LF behind it when endsLine
   TableResult Fail(TableResult result);
   // The first failure of the writer, once it has one.
   bool WritingFailed();
@@ -108,8 +108,8 @@ class MessageTable {
   std::string memoPath;
   // The batch being gathered: memo bytes that follow those handed to the writer, and the records
   // that follow the table's.
-  std::string pendingMemos;
-  std::string pendingRecords;
+  BatchBuffer pendingMemos;
+  BatchBuffer pendingRecords;
   std::int64_t memoEnd = 0;        // where the memo bytes handed to the writer end in MSG.DBT
   std::int64_t memoFreeStart = 0;  // where new memos may begin, as MSG.DBT was found
   bool memoWritten = false;        // MSG.DBT has been written since Open

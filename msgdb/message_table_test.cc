@@ -8,9 +8,9 @@
 
 #include "msgdb/test_archive.h"
 #include "msgdb/test_bytes.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace msgdb {
 
@@ -48,6 +48,22 @@ TableResult StoreMessageIn(MessageTable& target, const std::vector<std::string>&
   record.SetMemoBlock(block);
   if (blockOut) *blockOut = block;
   return target.Append(record);
+}
+
+// After a failed or cut run, the next run must take the archive as it is and store its message
+// behind whatever the other one left: `count` records are counted before it.
+void ExpectNextRunStores(platform::MemoryFileSystem& disk, platform::Clock& clock, platform::Console& console,
+                         std::uint32_t count) {
+  MessageTable next(disk, clock, console);
+  next.path = kTablePath;
+  ASSERT_EQ(kOk, next.Open());
+  ASSERT_EQ(kOk, StoreMessageIn(next, {"siguiente"}, "AREA"));
+  ASSERT_EQ(kOk, next.Close());
+  const ArchiveReading after = ReadArchive(disk.Contents(kTablePath), disk.Contents(kMemoPath));
+  ASSERT_TRUE(after.IsSound()) << after.problem;
+  EXPECT_TRUE(after.endsCleanly);
+  EXPECT_EQ(count + 1, after.count);
+  EXPECT_EQ("siguiente\r\n", after.memos.back());
 }
 
 class MessageTableTest : public ::testing::Test {
@@ -328,27 +344,19 @@ TEST_F(MessageTableTest, AFailedWriteNamesItsFileAndCountsNothingCut) {
     EXPECT_EQ(0, disk.OpenCount(kTablePath));
     EXPECT_EQ(0, disk.OpenCount(kMemoPath));
 
-    // The next run, with the disk mended, stores its message behind whatever the failed one left.
+    // The next run, with the disk mended.
     platform::MemoryFileSystem mended;
     mended.SetContents(kTablePath, disk.Contents(kTablePath));
     mended.SetContents(kMemoPath, disk.Contents(kMemoPath));
-    MessageTable next(mended, clock, console);
-    next.path = kTablePath;
-    ASSERT_EQ(kOk, next.Open());
-    ASSERT_EQ(kOk, StoreMessageIn(next, {"otra vez"}, "AREA"));
-    ASSERT_EQ(kOk, next.Close());
-    const ArchiveReading after = ReadArchive(mended.Contents(kTablePath), mended.Contents(kMemoPath));
-    EXPECT_TRUE(after.IsSound()) << after.problem;
-    EXPECT_EQ(c.count + 1, after.count);
-    EXPECT_EQ("otra vez\r\n", after.memos.back());
+    ExpectNextRunStores(mended, clock, console, c.count);
   }
 }
 
 TEST_F(MessageTableTest, OpenAfterAFailedRunStartsAfresh) {
   ASSERT_EQ(kOk, table.Open());
   files.FailWritesAfter(kMemoPath, 0);
-  EXPECT_EQ(kMemoRefused,
-            StoreMessageIn(table, std::vector<std::string>(kMessageBatchBytes / 50, std::string(98, 'x')), "NOTICIA"));
+  // The writer may not know of the failure before Close.
+  (void)StoreMessageIn(table, std::vector<std::string>(kMessageBatchBytes / 50, std::string(98, 'x')), "NOTICIA");
   EXPECT_EQ(kMemoRefused, table.Close());
   files.FailWritesAfter(kMemoPath, 1 << 20);
   ASSERT_EQ(kOk, table.Open());
@@ -417,17 +425,7 @@ TEST_F(MessageTableTest, PowerCutAnywhereLeavesAWholeArchive) {
       for (std::uint32_t index = 0; index < reading.count; ++index) {
         EXPECT_EQ("mensaje " + std::to_string(index + 1) + "\r\n", reading.memos[index]);
       }
-      // And the next run takes the archive as it is.
-      MessageTable next(disk, clock, console);
-      next.path = kTablePath;
-      ASSERT_EQ(kOk, next.Open());
-      ASSERT_EQ(kOk, StoreMessageIn(next, {"siguiente"}, "AREA"));
-      ASSERT_EQ(kOk, next.Close());
-      const ArchiveReading after = ReadArchive(disk.Contents(kTablePath), disk.Contents(kMemoPath));
-      ASSERT_TRUE(after.IsSound()) << after.problem;
-      EXPECT_TRUE(after.endsCleanly);
-      EXPECT_EQ(reading.count + 1, after.count);
-      EXPECT_EQ("siguiente\r\n", after.memos.back());
+      ExpectNextRunStores(disk, clock, console, reading.count);
     }
   }
 }

@@ -8,11 +8,11 @@ namespace platform {
 // A console for a program that prints nothing: whatever is written goes nowhere.
 class DiscardConsole : public Console {
  public:
-  const OutputCharset& Charset() const override { return charset; }
+  const text::OutputCharset& Charset() const override { return charset; }
   void Write(std::string_view /*bytes*/) override {}
 
  private:
-  OutputCharset charset = OutputCharset::Ascii();
+  text::OutputCharset charset = text::OutputCharset::Ascii();
 };
 
 }  // namespace platform

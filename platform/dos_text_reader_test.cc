@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace platform {
 namespace {
@@ -25,44 +25,32 @@ std::vector<std::string> Pieces(const std::string& contents, long bufferSize,
 
 TEST(DosTextReaderTest, ReadsPiecesAsMsDosText) {
   using Lines = std::vector<std::string>;
+  constexpr auto kDropped = BareCarriageReturns::kDropped;
+  constexpr auto kKept = BareCarriageReturns::kKept;
   const struct {
     const char* name;
     std::string contents;
     long bufferSize;
+    BareCarriageReturns bare;
     Lines expected;
   } cases[] = {
-      {"CR LF ends", "one\r\ntwo\r\n", 90, {"one\n", "two\n"}},
-      {"bare LF", "one\ntwo", 90, {"one\n", "two"}},
-      {"CR anywhere dropped", "a\rb\r\r\n", 90, {"ab\n"}},
-      {"0x1A ends the text", "one\r\n\x1Atwo\r\n", 90, {"one\n"}},
-      {"long line in pieces of n - 1", "abcdefgh\n", 4, {"abc", "def", "gh\n"}},
-      {"newline alone after a full piece", "abc\n", 4, {"abc", "\n"}},
-      {"zero bytes are characters", std::string("a\0b\n", 4), 90, {std::string("a\0b\n", 4)}},
-      {"empty file", "", 90, {}},
+      {"CR LF ends", "one\r\ntwo\r\n", 90, kDropped, {"one\n", "two\n"}},
+      {"bare LF", "one\ntwo", 90, kDropped, {"one\n", "two"}},
+      {"CR anywhere dropped", "a\rb\r\r\n", 90, kDropped, {"ab\n"}},
+      {"0x1A ends the text", "one\r\n\x1Atwo\r\n", 90, kDropped, {"one\n"}},
+      {"long line in pieces of n - 1", "abcdefgh\n", 4, kDropped, {"abc", "def", "gh\n"}},
+      {"newline alone after a full piece", "abc\n", 4, kDropped, {"abc", "\n"}},
+      {"zero bytes are characters", std::string("a\0b\n", 4), 90, kDropped, {std::string("a\0b\n", 4)}},
+      {"empty file", "", 90, kDropped, {}},
+      {"kept: CR LF still ends a line", "one\r\ntwo\r\n", 90, kKept, {"one\n", "two\n"}},
+      {"kept: a lone CR is a character", "a\rb\r\r\n", 90, kKept, {"a\rb\r\n"}},
+      {"kept: a CR at the end", "ab\r", 90, kKept, {"ab\r"}},
+      {"kept: a CR counts toward the piece", "\r\r\r\r\r\n", 4, kKept, {"\r\r\r", "\r\n"}},
+      {"kept: a CR LF that falls on a full piece", "abc\r\n", 4, kKept, {"abc", "\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, Pieces(c.contents, c.bufferSize));
-  }
-}
-
-TEST(DosTextReaderTest, KeepsLoneCarriageReturnsWhenAsked) {
-  using Lines = std::vector<std::string>;
-  const struct {
-    const char* name;
-    std::string contents;
-    long bufferSize;
-    Lines expected;
-  } cases[] = {
-      {"CR LF still ends a line", "one\r\ntwo\r\n", 90, {"one\n", "two\n"}},
-      {"a lone CR is a character", "a\rb\r\r\n", 90, {"a\rb\r\n"}},
-      {"a CR at the end", "ab\r", 90, {"ab\r"}},
-      {"a kept CR counts toward the piece", "\r\r\r\r\r\n", 4, {"\r\r\r", "\r\n"}},
-      {"a CR LF that falls on a full piece", "abc\r\n", 4, {"abc", "\n"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, Pieces(c.contents, c.bufferSize, BareCarriageReturns::kKept));
+    EXPECT_EQ(c.expected, Pieces(c.contents, c.bufferSize, c.bare));
   }
 }
 

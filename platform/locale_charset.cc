@@ -25,11 +25,12 @@ std::string ChooseCodeset(const char* localeCodeset, const char* lcAll, const ch
   return kAsciiCodeset;
 }
 
-OutputCharset LocaleCharset() {
+text::OutputCharset LocaleCharset() {
   // Only the character set matters; numbers and messages stay as the programs write them.
   const bool localeTaken = ::setlocale(LC_CTYPE, "") != nullptr;
-  return OutputCharset::ForCodeset(ChooseCodeset(localeTaken ? ::nl_langinfo(CODESET) : nullptr, std::getenv("LC_ALL"),
-                                                 std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  return text::OutputCharset::ForCodeset(ChooseCodeset(localeTaken ? ::nl_langinfo(CODESET) : nullptr,
+                                                       std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                                       std::getenv("LANG")));
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/output_charset.h"
+#include "text/output_charset.h"
 
 namespace platform {
 
@@ -15,7 +15,7 @@ std::string ChooseCodeset(const char* localeCodeset, const char* lcAll, const ch
 
 // The character set of the user's locale, for the consoles and the terminal alike: sets LC_CTYPE
 // from the environment and asks ChooseCodeset.
-OutputCharset LocaleCharset();
+text::OutputCharset LocaleCharset();
 
 }  // namespace platform
 

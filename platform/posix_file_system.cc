@@ -104,6 +104,11 @@ class PosixFile : public File {
                              SYNC_FILE_RANGE_WRITE) == 0;
   }
 
+  bool WaitForWriteback(std::int64_t offset, std::int64_t length) override {
+    return ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
+                             SYNC_FILE_RANGE_WAIT_BEFORE) == 0;
+  }
+
   bool Sync() override { return SyncDescriptor(descriptor); }
 
   bool Close() override {

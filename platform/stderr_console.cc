@@ -7,7 +7,7 @@
 
 namespace platform {
 
-StderrConsole::StderrConsole() : charset(LocaleCharset()) {}
+StderrConsole::StderrConsole() : charset(platform::LocaleCharset()) {}
 
 void StderrConsole::Write(std::string_view bytes) {
   std::size_t done = 0;

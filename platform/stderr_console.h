@@ -9,11 +9,11 @@ namespace platform {
 class StderrConsole : public Console {
  public:
   StderrConsole();
-  const OutputCharset& Charset() const override { return charset; }
+  const text::OutputCharset& Charset() const override { return charset; }
   void Write(std::string_view bytes) override;
 
  private:
-  OutputCharset charset;
+  text::OutputCharset charset;
 };
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-StdoutConsole::StdoutConsole() : charset(LocaleCharset()) {}
+StdoutConsole::StdoutConsole() : charset(platform::LocaleCharset()) {}
 
 void StdoutConsole::Write(std::string_view bytes) {
   // A console that is gone (a closed pipe) has nobody left to tell.

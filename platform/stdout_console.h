@@ -9,11 +9,11 @@ namespace platform {
 class StdoutConsole : public Console {
  public:
   StdoutConsole();
-  const OutputCharset& Charset() const override { return charset; }
+  const text::OutputCharset& Charset() const override { return charset; }
   void Write(std::string_view bytes) override;
 
  private:
-  OutputCharset charset;
+  text::OutputCharset charset;
 };
 
 }  // namespace platform

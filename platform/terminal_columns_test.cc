@@ -4,13 +4,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/pseudo_terminal_pair.h"
+#include "testing/pseudo_terminal_pair.h"
 
 namespace platform {
 namespace {
 
 TEST(TerminalColumnsTest, ATerminalTellsItsWidthAndAPipeNone) {
-  PseudoTerminalPair pair;
+  terminal::PseudoTerminalPair pair;
   ASSERT_TRUE(pair.IsOpen());
   struct winsize size {};
   size.ws_row = 50;

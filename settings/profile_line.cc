@@ -3,14 +3,12 @@
 namespace settings {
 namespace {
 
-// Only the ASCII letters fold; every other byte, CP437 letters included, must match exactly.
-char FoldAsciiLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // `name` stands at `offset` of the piece, compared over the name's length, with `end` right after it.
 bool NameStandsAt(std::string_view piece, std::size_t offset, std::string_view name, char end) {
   if (piece.size() < offset + name.size() + 1) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (FoldAsciiLetter(piece[offset + i]) != FoldAsciiLetter(name[i])) return false;
+    // Only the ASCII letters fold; every other byte, CP437 letters included, must match exactly.
+    if (UpperAsciiLetter(piece[offset + i]) != UpperAsciiLetter(name[i])) return false;
   }
   return piece[offset + name.size()] == end;
 }

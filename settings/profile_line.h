@@ -9,6 +9,10 @@ namespace settings {
 // several pieces, and each piece is judged as if it were a line of its own.
 constexpr long kProfilePieceBytes = 256;  // 255 characters and the zero byte after them
 
+// The letters a to z as A to Z; every other byte, CP437 letters included, as it is. Names in profile
+// files match by it, and the date order is upper-cased by it.
+inline char UpperAsciiLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Blank, tab, newline, vertical tab, form feed and CR. No byte from 0x80 up counts.
 bool IsProfileWhitespace(char c);
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "settings/profile_reader.h"
+#include "testing/memory_file_system.h"
 
 namespace settings {
 namespace {

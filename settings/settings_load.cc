@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/program_path.h"
+#include "settings/profile_line.h"
 #include "settings/profile_reader.h"
 #include "settings/settings.h"
 
@@ -21,8 +22,6 @@ static_assert(kMonthNameValueBytes <= kMonthNameBytes, "month names are read str
 // The codes of 'D', 'M' and 'A' add up to this; an order whose codes do not is refused.
 constexpr int kDateOrderCodeSum = 'D' + 'M' + 'A';
 static_assert(kDateOrderCodeSum == 210, "the order check compares with the sum of D, M and A");
-
-char UpperAsciiLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A flag is on when its value begins with "1", "S" or "s" (Si).
 bool IsSwitchedOn(const char* value) { return value[0] == '1' || value[0] == 'S' || value[0] == 's'; }

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/memory_file_system.h"
 #include "settings/settings.h"
+#include "testing/memory_file_system.h"
 
 namespace settings {
 namespace {

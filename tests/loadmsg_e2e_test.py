@@ -208,6 +208,24 @@ class LoadmsgTest(unittest.TestCase):
             dates = [table.read(209)[81:89] for _ in range(2)]
         self.assertEqual([b"19960229", b"19991231"], dates)
 
+    def test_utf8_twin_of_the_sample_gives_the_same_archive(self):
+        samples = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "samples")
+        archives = []
+        for name in ("sample_export.txt", "sample_export_utf8.txt"):
+            directory = os.path.join(self.dir, name)
+            os.mkdir(directory)
+            result = self.run_loadmsg(os.path.join(samples, name), env={"SNAPMSG_DIR": directory})
+            self.assertEqual(0, result.returncode, result.stdout)
+            self.assertTrue(result.stdout.endswith(b"\nHUMOR: El modem y el gato\n"), result.stdout)
+            with open(os.path.join(directory, "MSG.DBF"), "rb") as table, \
+                    open(os.path.join(directory, "MSG.DBT"), "rb") as memo:
+                archives.append((table.read(), memo.read()))
+        (table, memo), (utf8_table, utf8_memo) = archives
+        self.assertEqual(5, struct.unpack("<I", table[4:8])[0])
+        # Bytes 1 to 3 are the date of the last update, which may be another day for the second run.
+        self.assertEqual(table[:1] + table[4:], utf8_table[:1] + utf8_table[4:])
+        self.assertEqual(memo, utf8_memo)
+
     def test_table_learns_its_code_page_unless_it_names_one(self):
         export = self.write_export("export.txt", message())
         table_path = os.path.join(self.dir, "MSG.DBF")

@@ -31,6 +31,7 @@ FILES = [
     "bin/snapmsg",
     "share/doc/snapmsg/SNAPMSG.INI",
     "share/doc/snapmsg/sample_export.txt",
+    "share/doc/snapmsg/snapmsg-en.ini",
     "share/man/man1/dumpmsg.1.gz",
     "share/man/man1/loadmsg.1.gz",
     "share/man/man1/snapmsg.1.gz",

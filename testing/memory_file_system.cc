@@ -1,0 +1,286 @@
+#include "testing/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(MemoryFileSystem& owner, std::string filePath, std::shared_ptr<MemoryFileSystem::Node> fileNode,
+             bool writable)
+      : fileSystem(owner), path(std::move(filePath)), node(std::move(fileNode)), isWritable(writable) {
+    ++this->node->openFiles;
+  }
+  ~MemoryFile() override {
+    if (isOpen) --node->openFiles;
+  }
+
+  long Read(char* buffer, long count) override {
+    const long moved = ReadAt(position, buffer, count);
+    if (moved > 0) position += moved;
+    return moved;
+  }
+
+  long ReadAt(std::int64_t offset, char* buffer, long count) override {
+    if (!isOpen || count < 0 || offset < 0) return -1;
+    const auto size = static_cast<std::int64_t>(node->bytes.size());
+    if (offset >= size) return 0;
+    long moved = static_cast<long>(std::min<std::int64_t>(count, size - offset));
+    auto budget = fileSystem.readBudget.find(path);
+    if (budget != fileSystem.readBudget.end()) {
+      if (budget->second <= 0) return -1;
+      moved = std::min(moved, budget->second);
+      budget->second -= moved;
+    }
+    std::memcpy(buffer, node->bytes.data() + offset, static_cast<std::size_t>(moved));
+    return moved;
+  }
+
+  long WriteAt(std::int64_t offset, const char* bytes, long count) override {
+    const std::int64_t kept = position;
+    position = offset;
+    const long written = offset < 0 ? -1 : Write(bytes, count);
+    position = kept;
+    return written;
+  }
+
+  long Write(const char* bytes, long count) override {
+    if (!isOpen || !isWritable || count < 0 || node->isGone) return -1;
+    if (!fileSystem.TakeDiskOperation()) return -1;
+    long allowed = count;
+    auto budget = fileSystem.writeBudget.find(path);
+    if (budget != fileSystem.writeBudget.end()) {
+      if (budget->second <= 0) return -1;
+      allowed = std::min(count, budget->second);
+      budget->second -= allowed;
+    }
+    auto growth = fileSystem.growthBudget.find(path);
+    if (growth != fileSystem.growthBudget.end()) {
+      const long inside = static_cast<long>(std::max<std::int64_t>(
+          0, std::min<std::int64_t>(allowed, static_cast<std::int64_t>(node->bytes.size()) - position)));
+      const long room = inside + std::max(0L, growth->second);
+      if (room == 0) return -1;
+      allowed = std::min(allowed, room);
+      growth->second -= allowed - inside;
+    }
+    const auto end = static_cast<std::size_t>(position + allowed);
+    if (node->bytes.size() < end) node->bytes.resize(end, '\0');
+    std::memcpy(&node->bytes[static_cast<std::size_t>(position)], bytes, static_cast<std::size_t>(allowed));
+    node->changes.push_back({position, std::string(bytes, static_cast<std::size_t>(allowed)), false});
+    position += allowed;
+    return allowed;
+  }
+
+  std::int64_t Seek(std::int64_t offset, SeekFrom from) override {
+    if (!isOpen) return -1;
+    const std::int64_t base = from == SeekFrom::kStart     ? 0
+                              : from == SeekFrom::kCurrent ? position
+                                                           : static_cast<std::int64_t>(node->bytes.size());
+    if (base + offset < 0) return -1;
+    position = base + offset;
+    return position;
+  }
+
+  bool Truncate(std::int64_t length) override {
+    if (!isOpen || !isWritable || length < 0 || node->isGone || fileSystem.failTruncate.count(path)) return false;
+    if (!fileSystem.TakeDiskOperation()) return false;
+    node->bytes.resize(static_cast<std::size_t>(length), '\0');
+    node->changes.push_back({length, std::string(), true});
+    return true;
+  }
+
+  bool StartWriteback(std::int64_t /*offset*/, std::int64_t length) override {
+    // A disk in memory has nothing to write back; it only counts what it was asked.
+    if (!isOpen || length < 0) return false;
+    node->writebackBytes += length;
+    return true;
+  }
+
+  bool WaitForWriteback(std::int64_t /*offset*/, std::int64_t length) override { return isOpen && length >= 0; }
+
+  bool Sync() override {
+    if (!isOpen || node->isGone || fileSystem.failSync.count(path)) return false;
+    if (!fileSystem.TakeDiskOperation()) return false;
+    node->durable = node->bytes;
+    node->changes.clear();
+    // Without a directory to sync, the twin takes the synced file's name as durable with it.
+    node->nameIsDurable = true;
+    ++node->syncs;
+    return true;
+  }
+
+  bool Close() override {
+    if (!isOpen) return false;
+    isOpen = false;
+    --node->openFiles;
+    return fileSystem.failClose.count(path) == 0;
+  }
+
+  bool LockExclusive(int /*waitMs*/) override { return isOpen && fileSystem.lockedElsewhere.count(path) == 0; }
+
+ private:
+  MemoryFileSystem& fileSystem;
+  std::string path;
+  std::shared_ptr<MemoryFileSystem::Node> node;
+  bool isWritable;
+  bool isOpen = true;
+  std::int64_t position = 0;
+};
+
+bool MemoryFileSystem::TakeDiskOperation() {
+  const bool powered = !PowerIsOff();
+  ++diskOperations;
+  return powered;
+}
+
+std::string MemoryFileSystem::Follow(const std::string& path) const {
+  std::string resolved = path;
+  for (int hops = 0; hops < 8; ++hops) {
+    auto link = links.find(resolved);
+    if (link == links.end()) break;
+    resolved = link->second;
+  }
+  return resolved;
+}
+
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode mode) {
+  const std::string path = Follow(name);
+  if (failOpen.count(name) || failOpen.count(path) || directories.count(path)) return nullptr;
+  auto found = files.find(path);
+  const bool exists = found != files.end();
+  const bool creates = !exists && mode != OpenMode::kRead && mode != OpenMode::kReadWrite;
+  if ((creates || mode == OpenMode::kCreate) && !TakeDiskOperation()) return nullptr;
+  switch (mode) {
+    case OpenMode::kRead:
+    case OpenMode::kReadWrite:
+      if (!exists) return nullptr;
+      break;
+    case OpenMode::kCreateNew:
+      if (exists) return nullptr;
+      [[fallthrough]];
+    case OpenMode::kCreate:
+      if (failCreate.count(path)) return nullptr;
+      if (!exists) {
+        found = files.emplace(path, std::make_shared<Node>()).first;
+        found->second->nameIsDurable = false;
+      } else {
+        found->second->bytes.clear();
+        found->second->changes.push_back({0, std::string(), true});
+      }
+      break;
+    case OpenMode::kOpenOrCreate:
+      if (exists) break;
+      if (failCreate.count(path)) return nullptr;
+      found = files.emplace(path, std::make_shared<Node>()).first;
+      found->second->nameIsDurable = false;
+      break;
+  }
+  return std::make_unique<MemoryFile>(*this, path, found->second, mode != OpenMode::kRead);
+}
+
+bool MemoryFileSystem::Exists(const std::string& path) { return files.count(Follow(path)) != 0; }
+
+PathKind MemoryFileSystem::Kind(const std::string& path) {
+  const std::string resolved = Follow(path);
+  if (directories.count(resolved)) return PathKind::kDirectory;
+  return files.count(resolved) ? PathKind::kRegularFile : PathKind::kMissing;
+}
+
+std::string MemoryFileSystem::ResolvePath(const std::string& path) {
+  const std::string resolved = Follow(path);
+  return files.count(resolved) || directories.count(resolved) ? resolved : std::string();
+}
+
+PlaceResult MemoryFileSystem::PlaceNewFile(const std::string& name, std::string_view bytes) {
+  if (files.count(name) || links.count(name) || directories.count(name)) return PlaceResult::kExists;
+  if (failCreate.count(name) || !TakeDiskOperation()) return PlaceResult::kFailed;
+  auto node = std::make_shared<Node>();
+  node->bytes = node->durable = std::string(bytes);
+  files.emplace(name, std::move(node));
+  return PlaceResult::kPlaced;
+}
+
+bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (failRename.count(from) || files.count(to) || !files.count(from)) return false;
+  if (!TakeDiskOperation()) return false;
+  auto node = files.extract(from);
+  node.key() = to;
+  files.insert(std::move(node));
+  return true;
+}
+
+bool MemoryFileSystem::Remove(const std::string& path) {
+  if (failRemove.count(path) || !files.count(path)) return false;
+  if (!TakeDiskOperation()) return false;
+  return files.erase(path) != 0;
+}
+
+void MemoryFileSystem::SetContents(const std::string& path, const std::string& bytes) {
+  auto& node = files[path];
+  if (!node) node = std::make_shared<Node>();
+  node->bytes = node->durable = bytes;
+  node->changes.clear();
+  node->nameIsDurable = true;
+}
+
+std::string MemoryFileSystem::Contents(const std::string& path) const {
+  auto found = files.find(Follow(path));
+  return found == files.end() ? std::string() : found->second->bytes;
+}
+
+void MemoryFileSystem::Truncate(const std::string& path, std::size_t length) {
+  auto found = files.find(path);
+  if (found == files.end() || found->second->bytes.size() <= length) return;
+  found->second->bytes.resize(length);
+  found->second->durable = found->second->bytes;
+  found->second->changes.clear();
+}
+
+void MemoryFileSystem::RestorePower(const std::function<bool(int)>& keep) {
+  int changeNumber = 0;
+  for (auto entry = files.begin(); entry != files.end();) {
+    const std::shared_ptr<Node> old = entry->second;
+    if (!old->nameIsDurable) {
+      old->isGone = true;
+      entry = files.erase(entry);
+      continue;
+    }
+    // Files still open at the cut write into the old node; the disk gets a fresh one.
+    auto restored = std::make_shared<Node>();
+    restored->bytes = old->durable;
+    for (const Change& change : old->changes) {
+      if (!keep(changeNumber++)) continue;
+      if (change.isCut) {
+        restored->bytes.resize(static_cast<std::size_t>(change.offset), '\0');
+        continue;
+      }
+      const auto end = static_cast<std::size_t>(change.offset) + change.bytes.size();
+      if (restored->bytes.size() < end) restored->bytes.resize(end, '\0');
+      std::memcpy(&restored->bytes[static_cast<std::size_t>(change.offset)], change.bytes.data(), change.bytes.size());
+    }
+    restored->durable = restored->bytes;
+    restored->syncs = old->syncs;
+    old->isGone = true;
+    entry->second = std::move(restored);
+    ++entry;
+  }
+  powerCutAt = -1;
+}
+
+int MemoryFileSystem::SyncCount(const std::string& path) const {
+  auto found = files.find(Follow(path));
+  return found == files.end() ? 0 : found->second->syncs;
+}
+
+std::int64_t MemoryFileSystem::WritebackBytes(const std::string& path) const {
+  auto found = files.find(Follow(path));
+  return found == files.end() ? 0 : found->second->writebackBytes;
+}
+
+int MemoryFileSystem::OpenCount(const std::string& path) const {
+  auto found = files.find(Follow(path));
+  return found == files.end() ? 0 : found->second->openFiles;
+}
+
+}  // namespace platform
