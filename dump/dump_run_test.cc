@@ -15,10 +15,6 @@
 namespace dump {
 namespace {
 
-constexpr const char* kProgram = "/mail/dumpmsg";
-constexpr const char* kTable = "/mail/MSG.DBF";
-constexpr const char* kMemo = "/mail/MSG.DBT";
-constexpr const char* kExport = "/out/export.txt";
 constexpr const char* kUsageStart = "uso: DUMPMSG [opciones]\n\n";
 
 // `count` light lines (─) in UTF-8.

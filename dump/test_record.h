@@ -15,6 +15,12 @@
 
 namespace dump {
 
+// Where tests keep the archive that dumpmsg reads, and the export it writes.
+constexpr const char* kProgram = "/mail/dumpmsg";
+constexpr const char* kTable = "/mail/MSG.DBF";
+constexpr const char* kMemo = "/mail/MSG.DBT";
+constexpr const char* kExport = "/out/export.txt";
+
 // The fields of a record for tests, as texts that are blank-filled into it.
 struct Fields {
   std::string area = "NOTICIAS.ES";

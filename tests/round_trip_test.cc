@@ -25,14 +25,10 @@
 namespace dump {
 namespace {
 
-// The archive that dumpmsg reads, and a second one that loadmsg fills from what dumpmsg wrote.
-constexpr const char* kProgram = "/mail/dumpmsg";
-constexpr const char* kTable = "/mail/MSG.DBF";
-constexpr const char* kMemo = "/mail/MSG.DBT";
+// A second archive, which loadmsg fills from what dumpmsg wrote.
 constexpr const char* kCopyProgram = "/copy/loadmsg";
 constexpr const char* kCopyTable = "/copy/MSG.DBF";
 constexpr const char* kCopyMemo = "/copy/MSG.DBT";
-constexpr const char* kExport = "/out/export.txt";
 
 // A record without its TEXT, whose block number is the archive's own.
 std::string WithoutMemoBlock(const std::string& record) { return record.substr(0, msgdb::kTextField.offset); }
