@@ -261,11 +261,12 @@ ExitCode Dump::Run(const std::string& programPath, MessageFilter& filter) {
     first = commandLine.record;
     last = commandLine.record <= reader.RecordCount() ? commandLine.record : 0;
   }
-  msgdb::MessageRecord record;
   std::string body;
   for (std::uint32_t number = first; number >= first && number <= last; ++number) {
-    const msgdb::ArchiveRead read = reader.ReadRecord(number, record);
+    const msgdb::MessageRecord* found = nullptr;
+    const msgdb::ArchiveRead read = reader.ReadRecord(number, found);
     if (!read.IsOk()) return ArchiveFailed(read, number);
+    const msgdb::MessageRecord& record = *found;
     // Marked deleted by another dBase program: no longer a message of the archive.
     if (record.bytes[0] == kDeletedFlag || !filter.MatchesRecord(record)) continue;
     bool hasMemo = false;

@@ -32,13 +32,13 @@ void ReadEveryRecord(platform::MemoryFileSystem& files, const std::string& table
   Check(258 + 209 * static_cast<std::uint64_t>(reader.RecordCount()) <= table.size(),
         "only records that the table holds are counted");
   const bool memosOpened = reader.OpenMemos().IsOk();
-  msgdb::MessageRecord record;
+  const msgdb::MessageRecord* record = nullptr;
   std::string body;
   for (std::uint32_t number = 1; number <= reader.RecordCount(); ++number) {
     Check(reader.ReadRecord(number, record).IsOk(), "a counted record is read");
     if (!memosOpened) continue;
     bool hasMemo = false;
-    if (!reader.ReadMemo(record, body, hasMemo).IsOk()) continue;
+    if (!reader.ReadMemo(*record, body, hasMemo).IsOk()) continue;
     Check(body.size() < memo.size() && body.find("\x1A\x1A") == std::string::npos,
           "a memo lies in MSG.DBT and ends at its first 1A 1A");
   }

@@ -90,24 +90,26 @@ ArchiveRead ArchiveReader::OpenMemos() {
   return {};
 }
 
-ArchiveRead ArchiveReader::ReadRecord(std::uint32_t recordNumber, MessageRecord& record) {
+ArchiveRead ArchiveReader::ReadRecord(std::uint32_t recordNumber, const MessageRecord*& record) {
+  record = nullptr;
   if (!table || recordNumber == 0 || recordNumber > recordCount) {
     return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
   }
   if (recordNumber < chunkFirst || recordNumber - chunkFirst >= chunkCount) {
     chunkCount = 0;
     const std::uint32_t count = std::min(kChunkRecords, recordCount - recordNumber + 1);
-    chunk.resize(static_cast<std::size_t>(count) * kMessageRecordBytes);
-    const auto bytes = static_cast<long>(chunk.size());
+    chunk.resize(count);
+    // The records' bytes go straight into their images, as they lie in the file.
+    static_assert(sizeof(MessageRecord) == kMessageRecordBytes, "an image is the record's bytes alone");
+    const auto bytes = static_cast<long>(count * sizeof(MessageRecord));
     const std::int64_t offset = headerLength + static_cast<std::int64_t>(recordNumber - 1) * kMessageRecordBytes;
-    if (table->ReadAt(offset, chunk.data(), bytes) != bytes)
+    if (table->ReadAt(offset, reinterpret_cast<char*>(chunk.data()), bytes) != bytes) {
       return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
+    }
     chunkFirst = recordNumber;
     chunkCount = count;
   }
-  std::memcpy(record.bytes.data(),
-              chunk.data() + static_cast<std::size_t>(recordNumber - chunkFirst) * kMessageRecordBytes,
-              kMessageRecordBytes);
+  record = &chunk[recordNumber - chunkFirst];
   return {};
 }
 

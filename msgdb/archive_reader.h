@@ -51,8 +51,9 @@ class ArchiveReader {
   ArchiveRead OpenMemos();
 
   std::uint32_t RecordCount() const { return recordCount; }
-  // Record `recordNumber`, counted from 1 to RecordCount.
-  ArchiveRead ReadRecord(std::uint32_t recordNumber, MessageRecord& record);
+  // Record `recordNumber`, counted from 1 to RecordCount, where it lies among those read in one
+  // chunk: `record` stays valid until the next ReadRecord, and null after a failure.
+  ArchiveRead ReadRecord(std::uint32_t recordNumber, const MessageRecord*& record);
   // The memo that the record's TEXT points to, without its 1A 1A. A blank TEXT gives no memo:
   // hasMemo false and an empty body. Needs OpenMemos.
   ArchiveRead ReadMemo(const MessageRecord& record, std::string& body, bool& hasMemo);
@@ -71,7 +72,7 @@ class ArchiveReader {
   std::uint32_t recordCount = 0;
   std::uint16_t headerLength = 0;
   // The records read last: chunkCount of them from record chunkFirst on.
-  std::vector<char> chunk;
+  std::vector<MessageRecord> chunk;
   std::uint32_t chunkFirst = 0;
   std::uint32_t chunkCount = 0;
   // MSG.DBT as found by OpenMemos: memos lie below memoLimit, the smaller of its size and its next

@@ -108,16 +108,16 @@ class ArchiveReaderTest : public ::testing::Test {
   std::vector<std::string> ReadAll(ArchiveReader& source, ArchiveRead* failure = nullptr) {
     std::vector<std::string> read;
     for (std::uint32_t number = 1; number <= source.RecordCount(); ++number) {
-      MessageRecord record;
+      const MessageRecord* record = nullptr;
       std::string body;
       bool hasMemo = false;
       ArchiveRead result = source.ReadRecord(number, record);
-      if (result.IsOk()) result = source.ReadMemo(record, body, hasMemo);
+      if (result.IsOk()) result = source.ReadMemo(*record, body, hasMemo);
       if (!result.IsOk()) {
         if (failure) *failure = result;
         break;
       }
-      read.push_back(std::string(record.bytes.data(), record.bytes.size()));
+      read.push_back(std::string(record->bytes.data(), record->bytes.size()));
       read.push_back(hasMemo ? body : "-");
     }
     return read;
@@ -151,9 +151,10 @@ TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsAndTheirMemosAsStored) {
       "a\r\n\r\nb\x1A"
       "c\r\n",
       ReadAll(reader)[5]);  // a lone 0x1A is text
-  MessageRecord record;
+  const MessageRecord* record = nullptr;
   EXPECT_EQ(ReadStatus::kReadFailed, reader.ReadRecord(0, record).status);
   EXPECT_EQ(ReadStatus::kReadFailed, reader.ReadRecord(5, record).status);
+  EXPECT_EQ(nullptr, record);
 }
 
 TEST_F(ArchiveReaderTest, RefusesWhatIsNoMessageTable) {
