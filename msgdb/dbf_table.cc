@@ -335,12 +335,7 @@ void DbfTable::LoadDescriptors() {
       status = DbfStatus::kIoError;
       return;
     }
-    FieldSpec& field = descriptors[index];
-    field.name.fill('\0');
-    for (int at = 0; at < kFieldNameBytes && descriptor[at] != '\0'; ++at) field.name[at] = descriptor[at];
-    field.type = descriptor[kDescriptorTypeOffset];
-    field.length = static_cast<std::uint8_t>(descriptor[kDescriptorLengthOffset]);
-    field.decimals = static_cast<std::uint8_t>(descriptor[kDescriptorDecimalsOffset]);
+    descriptors[index] = FieldOfDescriptor(descriptor);
   }
   status = DbfStatus::kOk;
 }

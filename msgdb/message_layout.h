@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "msgdb/field_spec.h"
+
 namespace msgdb {
 
 // Whether a dBase file is a message table of this layout: version 0x83 (a table with a memo file),
@@ -11,6 +13,10 @@ namespace msgdb {
 // alone), records of 209 bytes, and a file long enough for the records its header counts.
 // `header` holds the first bytes of the file, its whole header at least; `fileSize` is its size.
 bool HasMessageLayout(std::string_view header, std::int64_t fileSize);
+
+// The parts of that check: the lengths of a message table's header and records, and its fields.
+bool HasMessageTableLengths(std::uint16_t headerLength, std::uint16_t recordLength);
+bool HasMessageFields(const FieldSpec* fields, std::uint16_t fieldCount);
 
 }  // namespace msgdb
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "msgdb/dbf_format.h"
+#include "msgdb/memo_pointer.h"
+#include "msgdb/message_layout.h"
 #include "text/console_text.h"
 
 namespace msgdb {
@@ -19,24 +21,6 @@ constexpr std::size_t kRecordBatchRoom = kMessageBatchBytes / 2 + 4096;
 static_assert(kMessageRecordBytes * 2 < kMemoBlockBytes, "a record takes less than half its memo's block");
 // Block numbers are 32-bit, in the memo file's header as in TEXT.
 constexpr std::int64_t kMemoFileLimit = static_cast<std::int64_t>(kMemoBlockBytes) * 0xFFFFFFFFLL;
-
-enum class MemoPointer { kBlank, kBlock, kInvalid };
-
-// The block number in a record's TEXT field: decimal digits, blanks around them; all blanks for a
-// record without a memo.
-MemoPointer ReadMemoPointer(std::string_view text, std::uint32_t& block) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return MemoPointer::kBlank;
-  const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return MemoPointer::kInvalid;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return MemoPointer::kInvalid;
-  }
-  block = static_cast<std::uint32_t>(value);
-  return MemoPointer::kBlock;
-}
 
 std::int64_t BlockStartAtOrAfter(std::int64_t offset) {
   return static_cast<std::int64_t>(BlocksCovering(offset)) * kMemoBlockBytes;
@@ -65,17 +49,10 @@ TableResult MessageTable::Create() {
 }
 
 bool MessageTable::IsMessageTable() {
-  constexpr int kHeaderLength = kDescriptorBytes * (kMessageFieldCount + 1) + kHeaderTrailerBytes;
-  static_assert(kHeaderLength == 258, "seven descriptors");
-  if (!table.hasMemo || table.recordLength != kMessageRecordBytes) return false;
-  if (table.headerLength != kHeaderLength && table.headerLength != kHeaderLength - 1) return false;
+  if (!table.hasMemo || !HasMessageTableLengths(table.headerLength, table.recordLength)) return false;
   if (table.FileSize() < table.dataEnd) return false;
   table.LoadDescriptors();
-  if (table.status != DbfStatus::kOk || table.fieldCount != kMessageFieldCount) return false;
-  for (int index = 0; index < kMessageFieldCount; ++index) {
-    if (table.descriptors[index] != messageSchema[index]) return false;
-  }
-  return true;
+  return table.status == DbfStatus::kOk && HasMessageFields(table.descriptors.get(), table.fieldCount);
 }
 
 TableResult MessageTable::OpenMemoFile() {
@@ -99,7 +76,7 @@ TableResult MessageTable::OpenMemoFile() {
   if (table.status != DbfStatus::kOk) return {table.status, ArchiveFile::kTable};
   std::uint32_t lastBlock = 0;
   switch (
-      ReadMemoPointer(std::string_view(table.recordBuffer.get() + kTextField.offset, kTextField.width), lastBlock)) {
+      ParseMemoPointer(std::string_view(table.recordBuffer.get() + kTextField.offset, kTextField.width), lastBlock)) {
     case MemoPointer::kBlank:
       return {};
     case MemoPointer::kBlock:
