@@ -17,11 +17,11 @@ struct FieldSpec {
 };
 
 bool operator==(const FieldSpec& a, const FieldSpec& b);
+inline bool operator!=(const FieldSpec& a, const FieldSpec& b) { return !(a == b); }
 
 // The field that a 32-byte field descriptor of a table's header describes: its name up to the first
 // zero byte, its type, length and decimals.
 FieldSpec FieldOfDescriptor(const char* descriptor);
-inline bool operator!=(const FieldSpec& a, const FieldSpec& b) { return !(a == b); }
 
 }  // namespace msgdb
 

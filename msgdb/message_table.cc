@@ -96,6 +96,7 @@ TableResult MessageTable::Open() {
   writer.Start();
   pendingMemos.Clear();
   pendingRecords.Clear();
+  ReserveBatchRoom();
   memoWritten = isClosed = false;
   recordsCommitted = 0;
   failure = {};
@@ -135,9 +136,11 @@ TableResult MessageTable::Open() {
   return result;
 }
 
-TableResult MessageTable::Fail(TableResult result) {
-  failure = result;
-  return result;
+void MessageTable::ReserveBatchRoom() {
+  // Room for a whole batch at once, so that the buffers never grow past it; the writer hands the
+  // room back with the buffers it has written, or empty ones the first times.
+  pendingMemos.Reserve(kMemoBatchRoom);
+  pendingRecords.Reserve(kRecordBatchRoom);
 }
 
 bool MessageTable::WritingFailed() {
@@ -150,9 +153,6 @@ bool MessageTable::WritingFailed() {
 TableResult MessageTable::Append(const MessageRecord& record) {
   if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
   if (WritingFailed()) return failure;
-  // Room for a whole batch at once, so that the buffers never grow past it; the writer hands
-  // the room back with the buffers it has written.
-  pendingRecords.Reserve(kRecordBatchRoom);
   pendingRecords.Append(std::string_view(record.bytes.data(), record.bytes.size()));
   if (pendingRecords.Size() >= kMessageBatchBytes || pendingMemos.Size() >= kMessageBatchBytes) return HandBatch();
   return {};
@@ -172,6 +172,7 @@ TableResult MessageTable::HandBatch() {
   memoWritten = memoWritten || !pendingMemos.IsEmpty();
   memoEnd += static_cast<std::int64_t>(pendingMemos.Size());
   writer.Hand(pendingMemos, pendingRecords);
+  ReserveBatchRoom();
   return WritingFailed() ? failure : TableResult{};
 }
 
@@ -217,7 +218,6 @@ BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std
 
 void MessageTable::AddToMemo(std::string_view bytes, bool endsLine) {
   if (WritingFailed()) return;  // the run's writing has ended; EndMemo reports it
-  pendingMemos.Reserve(kMemoBatchRoom);
   if (endsLine) {
     pendingMemos.AppendLine(bytes);
   } else {

@@ -96,7 +96,7 @@ class MessageTable {
   bool IsMessageTable();
   TableResult OpenMemoFile();
   void AddToMemo(std::string_view bytes, bool endsLine);  // with CR LF behind it when endsLine
-  TableResult Fail(TableResult result);
+  void ReserveBatchRoom();
   // The first failure of the writer, once it has one.
   bool WritingFailed();
   // Hands the gathered memos and records to the writer, which writes them while reading goes on.
