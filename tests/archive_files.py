@@ -142,6 +142,19 @@ def without_root(account):
     return {"user": account.pw_uid, "group": account.pw_gid, "extra_groups": []}
 
 
+def reachable_copy(program, directory, account):
+    """The program as `account` can start it: for another account, a copy in `directory` (which that
+    account can enter), since the build tree may lie where only its owner can (a mktemp directory);
+    the program itself when `account` is None."""
+    if account is None:
+        return program
+    copy = os.path.join(directory, os.path.basename(program))
+    if not os.path.exists(copy):
+        shutil.copy2(program, copy)
+        os.chmod(copy, 0o755)
+    return copy
+
+
 def hand_over(path, account):
     """Gives `path` and everything under it to `account` (None: leaves them as they are)."""
     if account is None:

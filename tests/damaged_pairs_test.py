@@ -215,8 +215,10 @@ class DamagedPairsTest(unittest.TestCase):
     def run_program(self, program, archive):
         options = files.without_root(self.account)
         if program == "loadmsg":
-            return files.run_loadmsg(LOADMSG, [self.inputs["export"]], archive, **options)
-        return files.run_snapmsg(SNAPMSG, self.inputs["body"], self.inputs["screen"], archive, **options)
+            loadmsg = files.reachable_copy(LOADMSG, self.dir, self.account)
+            return files.run_loadmsg(loadmsg, [self.inputs["export"]], archive, **options)
+        snapmsg = files.reachable_copy(SNAPMSG, self.dir, self.account)
+        return files.run_snapmsg(snapmsg, self.inputs["body"], self.inputs["screen"], archive, **options)
 
     def damaged_copy(self, number, program, damage):
         root = os.path.join(self.dir, "%s-%d" % (program, number))

@@ -38,7 +38,8 @@ class ExportErrorsTest(unittest.TestCase):
         self.temp.cleanup()
 
     def run_loadmsg(self, arguments, prefix=()):
-        return files.run_loadmsg(LOADMSG, arguments, self.archive, prefix, **files.without_root(self.account))
+        loadmsg = files.reachable_copy(LOADMSG, self.dir, self.account)
+        return files.run_loadmsg(loadmsg, arguments, self.archive, prefix, **files.without_root(self.account))
 
     def assertExited(self, code, result):
         if result.returncode != code:
