@@ -67,8 +67,7 @@ TEST(DateFieldWriterTest, TheParserReadsBackEveryDateOfTwoCenturies) {
     for (int year = 1900; year <= 2099; ++year) {
       for (int month = 1; month <= 12; ++month) {
         for (int day = 1; day <= 31; ++day) {
-          char date[9];
-          std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+          const std::string date = std::to_string(year * 10000 + month * 100 + day);
           std::string text;
           ASSERT_TRUE(DateFieldWriter::Layout(date, settings, text));
           const std::string line = std::string(59, 'x') + text + "\n";
