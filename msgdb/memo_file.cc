@@ -12,10 +12,10 @@ std::uint32_t BlocksCovering(std::int64_t size) {
 
 MemoFile::MemoFile(platform::FileSystem& files) : fileSystem(files) {}
 
-bool MemoFile::Create(const std::string& path) {
+platform::PlaceResult MemoFile::Create(const std::string& path) {
   std::string header(kMemoBlockBytes, '\0');
   PutUint32(&header[0], 1);
-  return fileSystem.PlaceNewFile(path, header) == platform::PlaceResult::kPlaced;
+  return fileSystem.PlaceNewFile(path, header);
 }
 
 MemoOpenResult MemoFile::Open(const std::string& path) {

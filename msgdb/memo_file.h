@@ -26,9 +26,10 @@ class MemoFile {
  public:
   explicit MemoFile(platform::FileSystem& files);
 
-  // Makes the file with its header block alone, next free block 1, whole or not at all; false when
-  // it cannot be made (or the name has appeared meanwhile). Open it afterwards.
-  bool Create(const std::string& path);
+  // Makes the file with its header block alone, next free block 1, whole or not at all: kExists
+  // when the name has appeared meanwhile, kFailed when it could not be made durable (its name may
+  // be there all the same). Open it afterwards.
+  platform::PlaceResult Create(const std::string& path);
   // Opens the file for writing and reads its header. An empty file is taken (its header block comes
   // with the first memo); whether it may be, with records that point into it, is the owner's call.
   MemoOpenResult Open(const std::string& path);

@@ -104,13 +104,19 @@ TableResult MessageTable::Open() {
   memoPath = MemoPathFor(path);
 
   if (!FileExists(fileSystem, path)) {
-    // The memo file comes first: a reader that finds the table must find its memo file too.
-    if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing && !memoFile.Create(memoPath) &&
-        fileSystem.Kind(memoPath) == platform::PathKind::kMissing) {
+    // The memo file comes first: a reader that finds the table must find its memo file too. Files
+    // another program made meanwhile are opened below; ours that could not be made durable are not
+    // written to, even where their names are there: those names could be gone after a power cut.
+    if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing &&
+        memoFile.Create(memoPath) == platform::PlaceResult::kFailed) {
       if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
       return {DbfStatus::kIoError, ArchiveFile::kMemo};
     }
-    (void)Create();  // whoever made the table, it is opened below
+    const TableResult created = Create();
+    if (created.status == DbfStatus::kIoError) {
+      if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
+      return created;
+    }
   }
   table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());
   if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {text::FileName(path)});

@@ -162,6 +162,23 @@ TEST_F(MessageTableTest, NoTableIsMadeWithoutItsMemoFile) {
   EXPECT_EQ("Escribiendo el fichero /data/MSG.DBF\n\n", console.Output());
 }
 
+// A file of ours whose name could not be made durable is never written to, although it is there:
+// messages counted in it could be gone with its name after a power cut.
+TEST_F(MessageTableTest, NothingIsStoredInFilesWhoseNamesMayNotLast) {
+  for (const char* path : {kMemoPath, kTablePath}) {
+    SCOPED_TRACE(path);
+    MessageTableTest::files = platform::MemoryFileSystem();
+    files.FailNamingDurably(path);
+    MessageTable opened(files, clock, console);
+    opened.path = kTablePath;
+    const TableResult result = opened.Open();
+    EXPECT_EQ(path == kMemoPath ? kMemoRefused : kTableRefused, result);
+    EXPECT_FALSE(opened.table.isOpen);
+    files.RestorePower([](int) { return true; });
+    EXPECT_FALSE(files.Exists(path));
+  }
+}
+
 TEST_F(MessageTableTest, WhatAnInterruptedCreationLeftIsMadeIntoATable) {
   // Another program stopped while it wrote the header.
   for (std::size_t length : {0u, 31u, 200u}) {
@@ -287,6 +304,21 @@ TEST_F(MessageTableTest, LongMemoGoesOutInParts) {
   // The first part went out before the memo was whole, and nothing of it counts.
   EXPECT_GE(Memo().size(), 512 + kMessageBatchBytes);
   EXPECT_EQ(0u, table.RecordsWritten());
+}
+
+// A long run has its bytes written back, and syncs started, as it goes; only Close syncs for good.
+TEST_F(MessageTableTest, LongRunStartsWritebackAndSyncsAsItGoes) {
+  ASSERT_EQ(kOk, table.Open());
+  const std::string line(998, 'x');
+  const std::vector<std::string> body(20, line);  // 20,000 bytes of memo
+  const int messages = static_cast<int>(2 * WritebackPacer::kBytesPerStartedSync / 20000) + 1;
+  for (int index = 0; index < messages; ++index) ASSERT_EQ(kOk, StoreMessageIn(table, body, "AREA"));
+  ASSERT_EQ(kOk, table.WriteBatch());
+  EXPECT_EQ(0, files.SyncCount(kMemoPath));
+  EXPECT_EQ(2, files.SyncsStarted(kMemoPath));
+  EXPECT_EQ(static_cast<std::int64_t>(Memo().size()) - 512, files.WritebackBytes(kMemoPath));
+  ASSERT_EQ(kOk, table.Close());
+  EXPECT_EQ(messages, static_cast<int>(ReadArchive(Table(), Memo()).count));
 }
 
 // Every step of writing that can fail, one at a time: the result names the file, what is counted is

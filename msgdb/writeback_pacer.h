@@ -7,26 +7,36 @@
 
 namespace msgdb {
 
-// Writes a file's new bytes back to disk in step with their writing: each range is started as soon
-// as it is written, and the one before it is waited for. The disk then works all along, as fast as
-// it can, the memory held by bytes waiting for it stays small, and the sync at the end finds little
-// left. None of it makes anything durable; the file's Sync does.
+// Writes a file's new bytes back to disk in step with their writing, and starts syncs behind it.
+// Each range is started on its way to the disk as soon as it is written, so that bytes do not pile
+// up in memory for the sync at the end. Every so many bytes a sync is started as well: a disk with a
+// cache of its own (a virtual machine's host, a drive's write cache) empties it only when told to,
+// and the sync at the end would otherwise wait for all of it. Nothing here waits: a writer that
+// waited for the disk would hold up the reading behind it whenever a sync holds up the disk. None
+// of it makes anything durable that can be counted on; the file's Sync does.
 class WritebackPacer {
  public:
+  // Bytes written between two started syncs. Measured on an import of 140 MB on a virtual disk:
+  // 4 to 16 MiB made it 1.15x to 1.18x of a durable copy of its export, against 1.56x without the
+  // started syncs; 1 or 2 MiB commit the journal more often than the disk gains from it, and 32 or
+  // 64 MiB leave more for the end (1.27x).
+  static constexpr std::int64_t kBytesPerStartedSync = std::int64_t{8} << 20;
+
   // The bytes from `offset` on, `length` of them, were just written to `file`.
   void Written(platform::File& file, std::int64_t offset, std::int64_t length) {
     if (length <= 0) return;
     // Only hints to the disk: a refusal changes nothing but when the bytes go out.
     (void)file.StartWriteback(offset, length);
-    if (previousLength > 0) (void)file.WaitForWriteback(previousOffset, previousLength);
-    previousOffset = offset;
-    previousLength = length;
+    unsyncedBytes += length;
+    if (unsyncedBytes >= kBytesPerStartedSync) {
+      (void)file.StartSync();
+      unsyncedBytes = 0;
+    }
   }
-  void Reset() { previousOffset = previousLength = 0; }
+  void Reset() { unsyncedBytes = 0; }
 
  private:
-  std::int64_t previousOffset = 0;
-  std::int64_t previousLength = 0;
+  std::int64_t unsyncedBytes = 0;  // written since the last started sync
 };
 
 }  // namespace msgdb

@@ -43,9 +43,12 @@ struct File {
   // Starts writing the bytes of a range to disk, without waiting: a later Sync has less left to do.
   // Makes nothing durable; false when the platform refused.
   virtual bool StartWriteback(std::int64_t offset, std::int64_t length) = 0;
-  // Waits until the bytes of a range that are being written to disk got there. Makes nothing
-  // durable either (the file system's own records may still be due: Sync does that).
-  virtual bool WaitForWriteback(std::int64_t offset, std::int64_t length) = 0;
+  // Starts making the contents durable on a thread of the platform's, without waiting, while the
+  // writing goes on: the next Sync has less left to do. Each call is followed by a sync that begins
+  // after it (one for the calls made while another ran). Nothing may be counted on as durable before
+  // Sync returns; it waits for these syncs and fails when one of them failed. False when none could
+  // be started.
+  virtual bool StartSync() = 0;
   virtual bool Sync() = 0;   // contents durable on disk
   virtual bool Close() = 0;  // false when the platform reports a failure; the file is closed either way
   // Takes an exclusive advisory lock on the whole file, waiting at most waitMs for another holder to

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -18,6 +21,14 @@ bool SyncDescriptor(int descriptor) {
   int result;
   do {
     result = ::fsync(descriptor);
+  } while (result < 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool DataSyncDescriptor(int descriptor) {
+  int result;
+  do {
+    result = ::fdatasync(descriptor);
   } while (result < 0 && errno == EINTR);
   return result == 0;
 }
@@ -34,6 +45,7 @@ class PosixFile : public File {
  public:
   explicit PosixFile(int openDescriptor) : descriptor(openDescriptor) {}
   ~PosixFile() override {
+    JoinStartedSync();
     if (descriptor >= 0) ::close(descriptor);
   }
 
@@ -104,14 +116,35 @@ class PosixFile : public File {
                              SYNC_FILE_RANGE_WRITE) == 0;
   }
 
-  bool WaitForWriteback(std::int64_t offset, std::int64_t length) override {
-    return ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
-                             SYNC_FILE_RANGE_WAIT_BEFORE) == 0;
+  bool StartSync() override {
+    if (descriptor < 0) return false;
+    {
+      std::lock_guard<std::mutex> lock(syncMutex);
+      syncAsked = true;
+      if (!syncThread.joinable()) {
+        try {
+          syncThread = std::thread(&PosixFile::RunStartedSyncs, this);
+        } catch (const std::system_error&) {
+          syncAsked = false;
+          return false;
+        }
+      }
+    }
+    syncWanted.notify_one();
+    return true;
   }
 
-  bool Sync() override { return SyncDescriptor(descriptor); }
+  bool Sync() override {
+    JoinStartedSync();
+    // The kernel reports a failed writeback to one sync only: when the started one took it, this
+    // one would succeed, so its failure is handed on here.
+    const bool startedSyncsHeld = !startedSyncFailed;
+    startedSyncFailed = false;
+    return SyncDescriptor(descriptor) && startedSyncsHeld;
+  }
 
   bool Close() override {
+    JoinStartedSync();
     if (descriptor < 0) return false;
     const int result = ::close(descriptor);
     descriptor = -1;
@@ -135,7 +168,41 @@ class PosixFile : public File {
   }
 
  private:
+  // The thread of the started syncs: one after another while StartSync asks for them, each one
+  // covering what was written before it began.
+  void RunStartedSyncs() {
+    std::unique_lock<std::mutex> lock(syncMutex);
+    for (;;) {
+      syncWanted.wait(lock, [this] { return syncAsked || syncEnding; });
+      if (!syncAsked) return;
+      syncAsked = false;
+      lock.unlock();
+      const bool synced = DataSyncDescriptor(descriptor);
+      lock.lock();
+      if (!synced) startedSyncFailed = true;
+    }
+  }
+
+  // Waits for the started syncs asked for, and joins their thread. Only the thread that calls
+  // StartSync, Sync and Close does this.
+  void JoinStartedSync() {
+    if (!syncThread.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(syncMutex);
+      syncEnding = true;
+    }
+    syncWanted.notify_one();
+    syncThread.join();
+    syncEnding = false;
+  }
+
   int descriptor;
+  std::thread syncThread;  // runs the started syncs, from the first StartSync to Sync or Close
+  std::mutex syncMutex;    // guards the three below while syncThread runs
+  std::condition_variable syncWanted;
+  bool syncAsked = false;          // a started sync is due
+  bool syncEnding = false;         // syncThread is to end
+  bool startedSyncFailed = false;  // a started sync failed and no Sync reported it yet
 };
 
 std::string DirectoryOf(const std::string& path) {

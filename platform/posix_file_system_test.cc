@@ -103,6 +103,28 @@ TEST_F(PosixFileSystemTest, ReadsWritesAndCutsAtOffsets) {
   EXPECT_EQ(0, file->ReadAt(6, buffer, 16));
 }
 
+// Started syncs run beside the writing; Sync, Close and the end of the file wait for them.
+TEST_F(PosixFileSystemTest, SyncsStartedWhileWritingAreOverBySyncOrClose) {
+  const std::string chunk(4096, 'x');
+  auto file = files.Open(PathOf("f"), OpenMode::kCreate);
+  ASSERT_TRUE(file);
+  for (int round = 0; round < 64; ++round) {
+    ASSERT_EQ(4096, file->WriteAt(round * 4096, chunk.data(), 4096));
+    EXPECT_TRUE(file->StartSync());
+  }
+  EXPECT_TRUE(file->Sync());
+  EXPECT_TRUE(file->StartSync());  // a new round of them after a Sync
+  EXPECT_EQ(1, file->WriteAt(0, "y", 1));
+  EXPECT_TRUE(file->Close());
+  EXPECT_FALSE(file->StartSync());
+  EXPECT_EQ('y' + chunk.substr(1, 4095), Read(PathOf("f")));
+
+  auto dropped = files.Open(PathOf("f"), OpenMode::kReadWrite);
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(dropped->StartSync());
+  dropped.reset();  // not closed: the file's end waits for its sync
+}
+
 TEST_F(PosixFileSystemTest, TellsWhatAPathNamesAndWhereItLeads) {
   ASSERT_TRUE(files.Open(PathOf("f"), OpenMode::kCreate));
   ASSERT_EQ(0, symlink(PathOf("f").c_str(), PathOf("link").c_str()));

@@ -97,7 +97,12 @@ class MemoryFile : public File {
     return true;
   }
 
-  bool WaitForWriteback(std::int64_t /*offset*/, std::int64_t length) override { return isOpen && length >= 0; }
+  bool StartSync() override {
+    // It makes nothing durable that the next Sync does not: the twin only counts it.
+    if (!isOpen || !isWritable) return false;
+    ++node->syncsStarted;
+    return true;
+  }
 
   bool Sync() override {
     if (!isOpen || node->isGone || fileSystem.failSync.count(path)) return false;
@@ -197,8 +202,9 @@ PlaceResult MemoryFileSystem::PlaceNewFile(const std::string& name, std::string_
   if (failCreate.count(name) || !TakeDiskOperation()) return PlaceResult::kFailed;
   auto node = std::make_shared<Node>();
   node->bytes = node->durable = std::string(bytes);
+  if (failNaming.count(name)) node->nameIsDurable = false;
   files.emplace(name, std::move(node));
-  return PlaceResult::kPlaced;
+  return failNaming.count(name) ? PlaceResult::kFailed : PlaceResult::kPlaced;
 }
 
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -276,6 +282,11 @@ int MemoryFileSystem::SyncCount(const std::string& path) const {
 std::int64_t MemoryFileSystem::WritebackBytes(const std::string& path) const {
   auto found = files.find(Follow(path));
   return found == files.end() ? 0 : found->second->writebackBytes;
+}
+
+int MemoryFileSystem::SyncsStarted(const std::string& path) const {
+  auto found = files.find(Follow(path));
+  return found == files.end() ? 0 : found->second->syncsStarted;
 }
 
 int MemoryFileSystem::OpenCount(const std::string& path) const {

@@ -43,6 +43,9 @@ class MemoryFileSystem : public FileSystem {
   // Opens that would create the path fail, as in a directory without write permission; so does
   // placing a new file there.
   void FailCreate(const std::string& path) { failCreate.insert(path); }
+  // Placing a new file at the path names it, but its directory cannot be made durable: the placing
+  // fails with the name there, and a power cut takes the name away.
+  void FailNamingDurably(const std::string& path) { failNaming.insert(path); }
   // After `bytes` more bytes reached the file, a write moves only what is left and later writes
   // fail, as on a full disk.
   void FailWritesAfter(const std::string& path, long bytes) { writeBudget[path] = bytes; }
@@ -63,6 +66,7 @@ class MemoryFileSystem : public FileSystem {
   int SyncCount(const std::string& path) const;  // successful syncs since the file was made
   // The bytes of the file that StartWriteback was asked to write back, in all.
   std::int64_t WritebackBytes(const std::string& path) const;
+  int SyncsStarted(const std::string& path) const;  // StartSync calls that were taken
   int OpenCount(const std::string& path) const;  // files of the path that are open now
 
   // Operations that change what is on disk (writes, cuts, syncs, placing, creating, renaming and
@@ -94,6 +98,7 @@ class MemoryFileSystem : public FileSystem {
     int syncs = 0;
     int openFiles = 0;
     std::int64_t writebackBytes = 0;
+    int syncsStarted = 0;
   };
 
   std::string Follow(const std::string& path) const;
@@ -103,7 +108,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<Node>> files;
   std::map<std::string, std::string> links;
   std::set<std::string> directories;
-  std::set<std::string> failOpen, failCreate, failClose, failSync, failTruncate, failRename, failRemove,
+  std::set<std::string> failOpen, failCreate, failNaming, failClose, failSync, failTruncate, failRename, failRemove,
       lockedElsewhere;
   std::map<std::string, long> readBudget;
   std::map<std::string, long> writeBudget;

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Kills loadmsg and snapmsg at each write-side system call of a small run, and checks what is left.
+"""Kills loadmsg and snapmsg at each write-side system call of a small run, fails each of their
+syncs, and checks what is left.
 
 Usage: crash_test.py LOADMSG SNAPMSG
 
@@ -9,6 +10,11 @@ already holds records and memos. After every kill python3-dbf must read exactly 
 the header counts, each with its own memo and the older ones unchanged; an import counts either none
 of its messages or all of them. The next run, without strace, must succeed, and afterwards the
 header, python3-dbfread and python3-dbf agree on every record and memo.
+
+`inject=CALL:error=EIO:when=N` fails the Nth fsync or fdatasync instead. The run must then end with
+its failure code, and count none of its messages unless the failed sync was the very last one, the
+table's count's own (the count may then be on disk already). A large import, whose memos the
+writing starts syncing while it goes on, is killed and failed at its syncs too.
 
 Exit codes: 0 passed, 1 failed, 77 strace or a reader is missing (1 instead when CI=true).
 """
@@ -28,7 +34,12 @@ import archive_files as files
 # make and lock them.
 CALLS = ("write", "writev", "pwrite64", "pwritev", "fsync", "fdatasync", "ftruncate", "rename", "renameat",
          "renameat2", "link", "linkat", "close", "openat", "fcntl", "unlink", "unlinkat")
+SYNC_CALLS = ("fsync", "fdatasync")
 MOST_CALLS = 1000  # a run still killed at this many calls of one kind never ends by itself
+# The exit codes of a failed sync: loadmsg's one for either file; snapmsg's while it makes MSG.DBT,
+# while it makes MSG.DBF, and later.
+IMPORT_FAILED = {3}
+CAPTURE_FAILED_NEW, CAPTURE_FAILED = {4, 5, 6}, {6}
 
 LONG_BODY = ["L\u00ednea %02d de un mensaje que ocupa varios bloques del fichero de memos." % number
              for number in range(1, 31)]
@@ -39,6 +50,12 @@ IMPORTED = [
     files.message("NOTICIAS.ES", "Re: Reuni\u00f3n del s\u00e1bado", ["\u00a1All\u00ed estar\u00e9!"]),
 ]
 IMPORTED_NEXT = [files.message("HUMOR", "El m\u00f3dem y el gato", ["Mi gato cuelga el m\u00f3dem."])]
+# Memos of 8 KiB, 18.75 MiB in all: the writing starts a sync of MSG.DBT after 8 and after 16 MiB.
+# strace numbers the calls of each thread apart; both syncs run on the one thread of the memo file's,
+# so "fdatasync #2" is always the second.
+LARGE = [files.message("ARCHIVO", "Mensaje largo %d" % number,
+                       ["%03d %s" % (line, "texto de relleno " * 4) for line in range(100)])
+         for number in range(2400)]
 CAPTURED = [files.message("SYSOPS", "Cambio de nodo", ["El nodo 2:341/14 pasa a", "2:341/15 el lunes."],
                           sender="Mar\u00eda L\u00f3pez")]
 EARLIER = [files.message("VIEJO", "Mensaje anterior", ["Texto guardado antes.", "Segunda l\u00ednea."]),
@@ -48,9 +65,11 @@ EARLIER = [files.message("VIEJO", "Mensaje anterior", ["Texto guardado antes.", 
 class Scenario:
     """One program on one kind of archive: how to start it, what it may add, and the run after a kill."""
 
-    def __init__(self, name, command, added, next_command, next_added, template):
+    def __init__(self, name, command, added, next_command, next_added, template, failure_codes, calls=CALLS):
         self.name = name
         self.command = command  # (prefix, directory) -> CompletedProcess
+        self.failure_codes = failure_codes  # those a failed sync may end it with
+        self.calls = calls  # those it is killed at
         self.added = files.expected_rows(added)
         # The next run stores fewer records than the killed one may have left behind it.
         self.next_command = next_command
@@ -88,9 +107,16 @@ def prepare(work, loadmsg, snapmsg):
     for template in (None, existing):
         kind = "existing" if template else "new"
         scenarios.append(Scenario("loadmsg, %s archive" % kind, import_run, IMPORTED,
-                                  lambda directory: import_run((), directory, next_export), IMPORTED_NEXT, template))
+                                  lambda directory: import_run((), directory, next_export), IMPORTED_NEXT, template,
+                                  IMPORT_FAILED))
         scenarios.append(Scenario("snapmsg, %s archive" % kind, capture_run, CAPTURED,
-                                  lambda directory: capture_run((), directory), CAPTURED, template))
+                                  lambda directory: capture_run((), directory), CAPTURED, template,
+                                  CAPTURE_FAILED if template else CAPTURE_FAILED_NEW))
+    large_export = export_file("large.txt", LARGE)
+    scenarios.append(Scenario("loadmsg, existing archive, large import",
+                              lambda prefix, directory: import_run(prefix, directory, large_export), LARGE,
+                              lambda directory: import_run((), directory, next_export), IMPORTED_NEXT, existing,
+                              IMPORT_FAILED, SYNC_CALLS))
     for scenario in scenarios:
         if scenario.template:
             scenario.before = files.rows_from_bytes(existing)  # as written, whatever the readers make of it
@@ -129,6 +155,64 @@ def kill_point(scenario, call, number, directory):
                                                     new_table=scenario.template is None)]
 
 
+def syncs_of_a_run(scenario, directory):
+    """How many times a whole run calls each of SYNC_CALLS."""
+    fresh_archive(scenario, directory)
+    trace = directory + ".trace"
+    result = scenario.command(["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + ",".join(SYNC_CALLS), "--"],
+                              directory)
+    with open(trace) as lines:
+        calls = collections.Counter(re.match(r"(?:\d+ +)?(\w+)\(", line).group(1) for line in lines
+                                    if re.match(r"(?:\d+ +)?\w+\(", line))
+    os.remove(trace)
+    shutil.rmtree(directory, ignore_errors=True)
+    return result.returncode, calls
+
+
+def fail_point(scenario, call, number, last, directory):
+    """Runs the scenario with the given sync failing, then the next run; returns (failed, problems).
+    `last`: whether that sync is the last of a whole run."""
+    fresh_archive(scenario, directory)
+    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=%s:error=EIO:when=%d" % (call, number), "--"]
+    result = scenario.command(strace, directory)
+    if result.returncode not in scenario.failure_codes:
+        return True, ["the run exited %d, not %s: %s" % (result.returncode,
+                                                         " or ".join(map(str, sorted(scenario.failure_codes))),
+                                                         output(result))]
+    before = scenario.before or []
+    problems = ["after the failure, " + problem for problem in
+                files.archive_problems(directory, scenario.before, scenario.added,
+                                       {0, len(scenario.added)} if last else {0},
+                                       readers=("the bytes", "dbf"), end="killed")]
+    left = files.read_bytes(os.path.join(directory, "MSG.DBF"))
+    committed = isinstance(left, bytes) and len(left) >= files.HEADER_BYTES and files.counted(left) > len(before)
+    kept = before + (scenario.added if committed else [])
+    result = scenario.next_command(directory)
+    if result.returncode != 0:
+        return True, problems + ["the next run exited %d: %s" % (result.returncode, output(result))]
+    return True, problems + ["after the next run, " + problem for problem in
+                             files.archive_problems(directory, kept, scenario.next_added, {len(scenario.next_added)},
+                                                    new_table=scenario.template is None)]
+
+
+def fail_every_sync(scenario, work):
+    """Fails each sync of a run in turn; gives the failures made and the problems found."""
+    name = re.sub(r"\W+", "-", scenario.name)
+    exit_code, syncs = syncs_of_a_run(scenario, os.path.join(work, name + "-syncs"))
+    if exit_code != 0:
+        return 0, [(scenario.name, "run to its end under strace", "the run exited %d" % exit_code)]
+    failures = []
+    if scenario.calls == SYNC_CALLS and syncs["fdatasync"] == 0:
+        failures.append((scenario.name, "run to its end under strace", "no sync was started while it wrote"))
+    for call in SYNC_CALLS:
+        for number in range(1, syncs[call] + 1):
+            directory = os.path.join(work, "%s-%s-failed-%d" % (name, call, number))
+            _, problems = fail_point(scenario, call, number, call == "fsync" and number == syncs[call], directory)
+            failures += [(scenario.name, "%s #%d failed" % (call, number), problem) for problem in problems]
+            shutil.rmtree(directory, ignore_errors=True)
+    return sum(syncs.values()), failures
+
+
 def output(result):
     """The last lines a program printed, for a failure message."""
     text = (result.stdout + result.stderr).decode("cp437").strip().splitlines()
@@ -164,7 +248,9 @@ def main(arguments):
         kills = collections.defaultdict(dict)
         with concurrent.futures.ThreadPoolExecutor(max_workers=2 * (os.cpu_count() or 2)) as pool:
             jobs = {pool.submit(kill_at_every_call, scenario, call, work): (scenario, call)
-                    for scenario in scenarios for call in CALLS}
+                    for scenario in scenarios for call in scenario.calls}
+            jobs.update({pool.submit(fail_every_sync, scenario, work): (scenario, "failed syncs")
+                         for scenario in scenarios})
             for job in concurrent.futures.as_completed(jobs):
                 scenario, call = jobs[job]
                 count, found = job.result()
@@ -172,9 +258,12 @@ def main(arguments):
                 failures += found
     for scenario in scenarios:
         counts = kills[scenario.name]
-        print("%s: %d kills (%s)" % (scenario.name, sum(counts.values()),
-                                     ", ".join("%s %d" % (call, counts[call]) for call in CALLS if counts[call])))
-    return files.report(failures, "every kill left an archive that reads as counted, and the next run completed it")
+        print("%s: %d kills (%s), %d failed syncs" %
+              (scenario.name, sum(counts[call] for call in scenario.calls),
+               ", ".join("%s %d" % (call, counts[call]) for call in scenario.calls if counts[call]),
+               counts["failed syncs"]))
+    return files.report(failures, "every kill and every failed sync left an archive that reads as counted, and "
+                                  "the next run completed it")
 
 
 if __name__ == "__main__":
