@@ -26,7 +26,7 @@ import tempfile
 
 import archive_files as files
 
-# Memos are written in batches of 64 KiB: the long body crosses a batch.
+# The long body takes 166 memo blocks, so that many limits fall inside one memo.
 IMPORTED = [files.message("NOTICIAS.ES", "Mensaje %d" % number,
                           ["L\u00ednea %d del mensaje %d, con texto de relleno." % (line, number)
                            for line in range(1 + number % 7 * 3)])
