@@ -107,15 +107,16 @@ TableResult MessageTable::Open() {
     // The memo file comes first: a reader that finds the table must find its memo file too. Files
     // another program made meanwhile are opened below; ours that could not be made durable are not
     // written to, even where their names are there: those names could be gone after a power cut.
+    TableResult made;
     if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing &&
         memoFile.Create(memoPath) == platform::PlaceResult::kFailed) {
-      if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
-      return {DbfStatus::kIoError, ArchiveFile::kMemo};
+      made = {DbfStatus::kIoError, ArchiveFile::kMemo};
+    } else if (Create().status == DbfStatus::kIoError) {
+      made = {DbfStatus::kIoError, ArchiveFile::kTable};
     }
-    const TableResult created = Create();
-    if (created.status == DbfStatus::kIoError) {
+    if (!made.IsOk()) {
       if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
-      return created;
+      return made;
     }
   }
   table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());

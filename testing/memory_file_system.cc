@@ -202,9 +202,10 @@ PlaceResult MemoryFileSystem::PlaceNewFile(const std::string& name, std::string_
   if (failCreate.count(name) || !TakeDiskOperation()) return PlaceResult::kFailed;
   auto node = std::make_shared<Node>();
   node->bytes = node->durable = std::string(bytes);
-  if (failNaming.count(name)) node->nameIsDurable = false;
+  const bool nameLasts = failNaming.count(name) == 0;
+  node->nameIsDurable = nameLasts;
   files.emplace(name, std::move(node));
-  return failNaming.count(name) ? PlaceResult::kFailed : PlaceResult::kPlaced;
+  return nameLasts ? PlaceResult::kPlaced : PlaceResult::kFailed;
 }
 
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -130,12 +130,29 @@ def fresh_archive(scenario, directory):
         os.mkdir(directory)
 
 
+def injecting(injection):
+    """The strace command line before a program that makes it meet `injection` (strace's -e inject=)."""
+    return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, "--"]
+
+
+def next_run_problems(scenario, directory):
+    """What is wrong after the next run, which must take the archive as a stopped run left it."""
+    before = scenario.before or []
+    left = files.read_bytes(os.path.join(directory, "MSG.DBF"))
+    committed = isinstance(left, bytes) and len(left) >= files.HEADER_BYTES and files.counted(left) > len(before)
+    kept = before + (scenario.added if committed else [])
+    result = scenario.next_command(directory)
+    if result.returncode != 0:
+        return ["the next run exited %d: %s" % (result.returncode, output(result))]
+    return ["after the next run, " + problem for problem in
+            files.archive_problems(directory, kept, scenario.next_added, {len(scenario.next_added)},
+                                   new_table=scenario.template is None)]
+
+
 def kill_point(scenario, call, number, directory):
     """Runs the scenario killed at the given call, then the next run; returns (killed, problems)."""
     fresh_archive(scenario, directory)
-    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=%s:signal=KILL:when=%d" % (call, number), "--"]
-    result = scenario.command(strace, directory)
-    before = scenario.before or []
+    result = scenario.command(injecting("%s:signal=KILL:when=%d" % (call, number)), directory)
     if result.returncode != -signal.SIGKILL:
         # The run did not reach that call: it is a whole run, under strace.
         if result.returncode != 0:
@@ -144,15 +161,7 @@ def kill_point(scenario, call, number, directory):
     problems = ["after the kill, " + problem for problem in
                 files.archive_problems(directory, scenario.before, scenario.added, {0, len(scenario.added)},
                                        readers=("the bytes", "dbf"), end="killed")]
-    left = files.read_bytes(os.path.join(directory, "MSG.DBF"))
-    committed = isinstance(left, bytes) and len(left) >= files.HEADER_BYTES and files.counted(left) > len(before)
-    kept = before + (scenario.added if committed else [])
-    result = scenario.next_command(directory)
-    if result.returncode != 0:
-        return True, problems + ["the next run exited %d: %s" % (result.returncode, output(result))]
-    return True, problems + ["after the next run, " + problem for problem in
-                             files.archive_problems(directory, kept, scenario.next_added, {len(scenario.next_added)},
-                                                    new_table=scenario.template is None)]
+    return True, problems + next_run_problems(scenario, directory)
 
 
 def syncs_of_a_run(scenario, directory):
@@ -162,37 +171,27 @@ def syncs_of_a_run(scenario, directory):
     result = scenario.command(["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + ",".join(SYNC_CALLS), "--"],
                               directory)
     with open(trace) as lines:
-        calls = collections.Counter(re.match(r"(?:\d+ +)?(\w+)\(", line).group(1) for line in lines
-                                    if re.match(r"(?:\d+ +)?\w+\(", line))
+        calls = collections.Counter(match.group(1) for match in map(re.compile(r"(?:\d+ +)?(\w+)\(").match, lines)
+                                    if match)
     os.remove(trace)
     shutil.rmtree(directory, ignore_errors=True)
     return result.returncode, calls
 
 
 def fail_point(scenario, call, number, last, directory):
-    """Runs the scenario with the given sync failing, then the next run; returns (failed, problems).
+    """Runs the scenario with the given sync failing, then the next run; gives the problems found.
     `last`: whether that sync is the last of a whole run."""
     fresh_archive(scenario, directory)
-    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=%s:error=EIO:when=%d" % (call, number), "--"]
-    result = scenario.command(strace, directory)
+    result = scenario.command(injecting("%s:error=EIO:when=%d" % (call, number)), directory)
     if result.returncode not in scenario.failure_codes:
-        return True, ["the run exited %d, not %s: %s" % (result.returncode,
+        return ["the run exited %d, not %s: %s" % (result.returncode,
                                                          " or ".join(map(str, sorted(scenario.failure_codes))),
                                                          output(result))]
-    before = scenario.before or []
     problems = ["after the failure, " + problem for problem in
                 files.archive_problems(directory, scenario.before, scenario.added,
                                        {0, len(scenario.added)} if last else {0},
                                        readers=("the bytes", "dbf"), end="killed")]
-    left = files.read_bytes(os.path.join(directory, "MSG.DBF"))
-    committed = isinstance(left, bytes) and len(left) >= files.HEADER_BYTES and files.counted(left) > len(before)
-    kept = before + (scenario.added if committed else [])
-    result = scenario.next_command(directory)
-    if result.returncode != 0:
-        return True, problems + ["the next run exited %d: %s" % (result.returncode, output(result))]
-    return True, problems + ["after the next run, " + problem for problem in
-                             files.archive_problems(directory, kept, scenario.next_added, {len(scenario.next_added)},
-                                                    new_table=scenario.template is None)]
+    return problems + next_run_problems(scenario, directory)
 
 
 def fail_every_sync(scenario, work):
@@ -207,7 +206,7 @@ def fail_every_sync(scenario, work):
     for call in SYNC_CALLS:
         for number in range(1, syncs[call] + 1):
             directory = os.path.join(work, "%s-%s-failed-%d" % (name, call, number))
-            _, problems = fail_point(scenario, call, number, call == "fsync" and number == syncs[call], directory)
+            problems = fail_point(scenario, call, number, call == "fsync" and number == syncs[call], directory)
             failures += [(scenario.name, "%s #%d failed" % (call, number), problem) for problem in problems]
             shutil.rmtree(directory, ignore_errors=True)
     return sum(syncs.values()), failures
