@@ -1,11 +1,23 @@
 #include "settings/date_field_parser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace settings {
 namespace {
 
 constexpr int kMonthTextLimit = 25;  // characters collected for a month before giving up
+
+// The most characters a date takes from its first position: a day and its separator, a month of
+// kMonthTextLimit characters and its separator, a four-digit year and the character after it.
+constexpr int kLongestDate = 3 + kMonthTextLimit + 1 + 5;
+// DateSource positions are 16-bit: the search starts no date so far into a line that reading it
+// could step past them.
+constexpr int kLastSearchPosition = std::numeric_limits<std::int16_t>::max() - kLongestDate;
+
+constexpr const char* kEnglishMonthNames[kMonthCount] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -36,7 +48,7 @@ DateParseResult DateFieldParser::ParseDay(const DateSource& source, const Settin
 }
 
 DateParseResult DateFieldParser::ParseMonth(const DateSource& source, const Settings& settings, std::int16_t& position,
-                                            std::int16_t& month) {
+                                            std::int16_t& month, MonthNames names) {
   char text[kMonthTextLimit + 1];
   int length = 0;
   while (length < kMonthTextLimit && source.CharAt(position) != settings.separator) {
@@ -52,6 +64,14 @@ DateParseResult DateFieldParser::ParseMonth(const DateSource& source, const Sett
     if (std::strcmp(text, settings.monthNames[index].data()) == 0) {
       month = static_cast<std::int16_t>(index + 1);
       return DateParseResult::kOk;
+    }
+  }
+  if (names == MonthNames::kSettingsThenEnglish) {
+    for (int index = 0; index < kMonthCount; ++index) {
+      if (std::strcmp(text, kEnglishMonthNames[index]) == 0) {
+        month = static_cast<std::int16_t>(index + 1);
+        return DateParseResult::kOk;
+      }
     }
   }
   return DateParseResult::kFailed;
@@ -80,8 +100,12 @@ DateParseResult DateFieldParser::ParseYear(const DateSource& source, const Setti
 
 DateParseResult DateFieldParser::Parse(const DateSource& source, const Settings& settings,
                                        msgdb::MessageRecord& record) {
+  return ParseAt(source, settings.dateColumn, settings, MonthNames::kSettings, record);
+}
+
+DateParseResult DateFieldParser::ParseAt(const DateSource& source, std::int16_t position, const Settings& settings,
+                                         MonthNames names, msgdb::MessageRecord& record) {
   record.BlankField(msgdb::kDateField);
-  std::int16_t position = settings.dateColumn;
   std::int16_t day = 0, month = 0, year = 0;
   bool hasDay = false, hasMonth = false, hasYear = false;
   for (int index = 0; index < 3; ++index) {
@@ -92,7 +116,7 @@ DateParseResult DateFieldParser::Parse(const DateSource& source, const Settings&
         hasDay = true;
         break;
       case 'M':
-        result = ParseMonth(source, settings, position, month);
+        result = ParseMonth(source, settings, position, month, names);
         hasMonth = true;
         break;
       case 'A':
@@ -113,6 +137,27 @@ DateParseResult DateFieldParser::Parse(const DateSource& source, const Settings&
   WriteTwoDigits(date + 4, month);
   WriteTwoDigits(date + 6, day);
   return DateParseResult::kOk;
+}
+
+DateParseResult DateFieldParser::Search(std::string_view line, int firstPosition, const Settings& settings,
+                                        msgdb::MessageRecord& record) {
+  // FromLine reads a zero byte past the line's end, so a date cut by the end never reads.
+  const DateSource source = DateSource::FromLine(line);
+  const long end = std::min(static_cast<long>(line.size()), static_cast<long>(kLastSearchPosition) + 1);
+  for (long position = std::max(firstPosition, 1); position < end; ++position) {
+    // A date begins with a digit after a blank; a digit inside a word or a time begins none. A
+    // digit that stands alone may be a day written after a blank, as at the date's column.
+    if (!IsDigit(line[position]) || line[position - 1] != ' ') continue;
+    const bool standsAlone = position + 1 >= static_cast<long>(line.size()) || !IsDigit(line[position + 1]);
+    for (const long start : {position, standsAlone ? position - 1 : position}) {
+      if (ParseAt(source, static_cast<std::int16_t>(start), settings, MonthNames::kSettingsThenEnglish, record) ==
+          DateParseResult::kOk) {
+        return DateParseResult::kOk;
+      }
+    }
+  }
+  record.BlankField(msgdb::kDateField);
+  return DateParseResult::kFailed;
 }
 
 }  // namespace settings

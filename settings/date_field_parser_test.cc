@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace settings {
 namespace {
@@ -111,6 +112,114 @@ TEST(DateFieldParserTest, ReadersAdvanceThePosition) {
   EXPECT_EQ(DateParseResult::kOk, DateFieldParser::ParseYear(source, defaults, position, value));
   EXPECT_EQ(12, position);
   EXPECT_EQ(1994, value);
+}
+
+// A sender's line as an export or screen row 2 holds it: the name from 8, the address 2:341/14.7 from
+// 44 to 53, and `text` from `column` on, with blanks between.
+std::string SenderLine(int column, const std::string& text) {
+  std::string line = "From  : Juan P\x82rez";  // Pérez
+  line.resize(44, ' ');
+  line += "2:341/14.7";
+  line.resize(column, ' ');
+  return line + text;
+}
+
+Parsed SearchLine(const std::string& line, int firstPosition, const Settings& settings) {
+  // Bytes after the line that would complete a date cut by its end, or lengthen its year.
+  const std::string buffer = line + "96 ";
+  msgdb::MessageRecord record;
+  std::memset(record.Field(msgdb::kDateField), '?', 8);  // must be overwritten either way
+  const DateParseResult result =
+      DateFieldParser::Search(std::string_view(buffer).substr(0, line.size()), firstPosition, settings, record);
+  return {result, std::string(record.Text(msgdb::kDateField))};
+}
+
+TEST(DateFieldParserTest, SearchFindsTheFirstDateThatReadsFromTheFirstPosition) {
+  const struct {
+    int column;  // where `text` begins in the sender's line
+    const char* text;
+    int firstPosition;
+    const char* date;  // DATE after the search; blanks when nothing reads
+  } cases[] = {
+      {60, "Thu 23 Jan 92 21:46", 54, "19920123"},  // a weekday before it: the day at 64
+      {60, "13 Apr 96  17:56:00", 54, "19960413"},
+      {61, "12 Jan 98 21:05:32", 54, "19980112"},
+      {64, "05 Ene 94", 54, "19940105"},  // the settings' names
+      {64, "13 Aug 96", 54, "19960813"},  // the English names the default ones lack
+      {64, "13 Dec 96", 54, "19961213"},
+      {64, "13 Apr 96", 0, "19960413"},    // the address before it reads as no date
+      {64, "13 Apr 96", 64, "19960413"},   // begins at the first position
+      {64, "13 Apr 96", 65, "        "},   // begins before it
+      {64, "13 Apr 96", 200, "        "},  // past the end of the line
+      {64, "sin fecha", 54, "        "},   // no digit after a blank
+      {64, "21:46:00", 54, "        "},    // a time is no date
+      {58, "21:46 13 Apr 96", 54, "19960413"},
+      {56, "13 Apr 96 14 May 97", 54, "19960413"},  // the first of two
+      {56, "13 Apr 96 14 May 97", 57, "19970514"},  // the first from the first position on
+      {64, "31 Apr 96 01 May 96", 54, "19960501"},  // a day that does not exist reads as no date
+      {64, "13 Apr 9", 54, "        "},             // cut by the end of the line
+      {64, "13 Apr", 54, "        "},
+      {64, "01 Ene 19", 54, "20190101"},   // the year ends with the line
+      {63, "x13 Apr 96", 54, "        "},  // a digit inside a word
+      {64, "13 apr 96", 54, "        "},   // English names are whole and case-sensitive too
+      {64, "13 April 96", 54, "        "},
+      {64, "32 Jan 96", 54, "        "},
+      {59, "Thu  5 Jan 92 21:46", 54, "19920105"},  // a day of one digit after a blank
+      {64, " 5 Jan 92", 54, "19920105"},
+  };
+  const Settings defaults;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " \"" + c.text + "\" from " + std::to_string(c.firstPosition));
+    const Parsed parsed = SearchLine(SenderLine(c.column, c.text), c.firstPosition, defaults);
+    EXPECT_EQ(c.date, parsed.date);
+    EXPECT_EQ(c.date[0] == ' ' ? DateParseResult::kFailed : DateParseResult::kOk, parsed.result);
+  }
+}
+
+TEST(DateFieldParserTest, SearchTriesTheSettingsNamesBeforeTheEnglishOnes) {
+  Settings settings;
+  std::strcpy(settings.monthNames[11].data(), "Jan");  // December spelt as the English January
+  std::strcpy(settings.monthNames[3].data(), "Abril");
+  const struct {
+    const char* text;
+    const char* date;
+  } cases[] = {
+      {"13 Jan 96", "19961213"},    // the settings' December, not the English January
+      {"13 Abril 96", "19960413"},  // the settings' own name
+      {"13 Apr 96", "19960413"},    // the English name still reads
+      {"13 Dic 96", "        "},    // the default it replaced does not
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.date, SearchLine(SenderLine(64, c.text), 54, settings).date);
+  }
+}
+
+TEST(DateFieldParserTest, ParseAtReadsFromItsPositionWithTheNamesItIsGiven) {
+  const Settings defaults;  // the date column is 64
+  const struct {
+    int column;  // where "13 Apr 96" begins
+    std::int16_t position;
+    MonthNames names;
+    const char* date;
+  } cases[] = {
+      {64, 64, MonthNames::kSettingsThenEnglish, "19960413"},
+      {64, 64, MonthNames::kSettings, "        "},
+      {60, 60, MonthNames::kSettingsThenEnglish, "19960413"},
+      {60, 64, MonthNames::kSettingsThenEnglish, "        "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " at " + std::to_string(c.position));
+    const std::string line = std::string(c.column, 'x') + "13 Apr 96";
+    msgdb::MessageRecord record;
+    std::memset(record.Field(msgdb::kDateField), '?', 8);
+    const DateParseResult result =
+        DateFieldParser::ParseAt(DateSource::FromLine(line), c.position, defaults, c.names, record);
+    EXPECT_EQ(c.date, std::string(record.Text(msgdb::kDateField)));
+    EXPECT_EQ(c.date[0] == ' ' ? DateParseResult::kFailed : DateParseResult::kOk, result);
+  }
+  // Parse reads at the column with the settings' names only.
+  EXPECT_EQ("        ", ParseLine(LineWithDate("13 Apr 96"), defaults).date);
 }
 
 }  // namespace

@@ -17,4 +17,9 @@ Settings::Settings() {
   }
 }
 
+bool SearchesDate(const Settings& settings, bool classicExportForm) {
+  if (settings.dateSearch < 0) return !classicExportForm;
+  return settings.dateSearch > 0;
+}
+
 }  // namespace settings

@@ -30,7 +30,15 @@ struct Settings {
   std::int16_t interiorColour = 0x4F;
   std::int16_t shadowColour = 0x07;                                       // light grey on black
   std::array<std::array<char, kMonthNameBytes>, kMonthCount> monthNames;  // zero-terminated
+  // Whether a header date that does not read at dateColumn is looked for along the sender's line:
+  // above 0 always, 0 never, below 0 (the default) on the screen and in exports other than the
+  // classic form (80-column separator lines of 0xC4 or 0xCD with the area tag at the right).
+  std::int16_t dateSearch = -1;
 };
+
+// Whether the header date is searched for when it does not read at its column: on the screen, and in a message of an
+// export, classic (80 columns, box lines, the tag at the right) or not. The screen passes false.
+bool SearchesDate(const Settings& settings, bool classicExportForm);
 
 }  // namespace settings
 

@@ -61,6 +61,7 @@ int Settings::Load(platform::FileSystem& fileSystem, std::string& programPath) {
     char* name = monthNames[month - 1].data();
     ProfileGetString(fileSystem, kDateSection, key, name, name, kMonthNameValueBytes, path);
   }
+  dateSearch = ProfileGetInt(fileSystem, kDateSection, "Buscar", dateSearch, path);
 
   frameColour = ProfileGetInt(fileSystem, kProgramSection, "Marco", frameColour, path);
   interiorColour = ProfileGetInt(fileSystem, kProgramSection, "Interior", interiorColour, path);

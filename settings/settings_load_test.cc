@@ -40,6 +40,7 @@ void ExpectDefaults(const Settings& settings) {
   EXPECT_EQ(7, settings.shadowColour);
   EXPECT_STREQ("Ene", settings.monthNames[0].data());
   EXPECT_STREQ("Dic", settings.monthNames[11].data());
+  EXPECT_EQ(-1, settings.dateSearch);
 }
 
 TEST_F(SettingsLoadTest, MissingFileLeavesTheDefaultsAndThePathOfTheFile) {
@@ -98,6 +99,7 @@ TEST_F(SettingsLoadTest, ShippedSettingsFileSetsEveryKeyToItsDefault) {
   // Every value away from its default first, so that a key the file leaves out shows.
   std::string others = "[Fecha]\r\nSeparador=/\r\nComienzo=10\r\nFormato=ADM\r\n";
   for (int month = 1; month <= 12; ++month) others += "Mes" + std::to_string(month) + "=X\r\n";
+  others += "Buscar=1\r\n";
   others += "[snapmsg]\r\nMarco=1\r\nInterior=2\r\nSombra=3\r\nSonidoOK=No\r\nSonidoError=No\r\n";
   LoadFromIni(others);
   LoadFromIni(contents.str());
@@ -157,6 +159,51 @@ TEST_F(SettingsLoadTest, MonthNameKeepsAtMost13Characters) {
   EXPECT_EQ("abcdefghijklm", MonthName(1));
   EXPECT_EQ("\"Nov\"", MonthName(11));
   EXPECT_EQ("Dic", MonthName(12));
+}
+
+TEST_F(SettingsLoadTest, DateSearchTakesTheIntegerOrKeepsItsValue) {
+  const struct {
+    const char* file;
+    int expected;
+  } cases[] = {
+      {"[Fecha]\r\nBuscar=1\r\n", 1},     // on everywhere
+      {"[Fecha]\r\nBuscar=0\r\n", 0},     // off everywhere
+      {"[Fecha]\r\nBuscar=-1\r\n", -1},   // left to the program
+      {"[Fecha]\r\nComienzo=60\r\n", 5},  // missing: unchanged
+      {"[Fecha]\r\nBuscar=abc\r\n", 0},   // present without digits
+      {"[FECHA]\r\nbuscar=1\r\n", 1},     // names in either case
+      {"[snapmsg]\r\nBuscar=1\r\n", 5},   // another section's key
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    settings.dateSearch = 5;
+    LoadFromIni(c.file);
+    EXPECT_EQ(c.expected, settings.dateSearch);
+  }
+}
+
+TEST(SearchesDateTest, PositiveAlwaysZeroNeverNegativeOutsideTheClassicExportForm) {
+  const struct {
+    std::int16_t dateSearch;
+    bool classicExportForm;
+    bool searches;
+  } cases[] = {
+      {1, false, true},     // on everywhere
+      {1, true, true},      // the classic form too
+      {7, true, true},      // any positive value
+      {0, false, false},    // off everywhere
+      {0, true, false},     // the classic form too
+      {-1, false, true},    // the screen, or an export in another form
+      {-1, true, false},    // an export in the classic form
+      {-300, false, true},  // any negative value
+      {-300, true, false},  // and the classic form still off
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dateSearch) + (c.classicExportForm ? " classic" : " other"));
+    Settings settings;
+    settings.dateSearch = c.dateSearch;
+    EXPECT_EQ(c.searches, SearchesDate(settings, c.classicExportForm));
+  }
 }
 
 TEST_F(SettingsLoadTest, ColoursTakeTheIntegerAsItIs) {
