@@ -6,8 +6,9 @@ Usage: layers_test.py SOURCE_DIR
 The folders, from the bottom up, and what each one's code may include besides itself: text/ (code
 page 437, the terminal's character set, console lines) nothing; platform/ (the OS seams and their
 backends) text/; terminal/ (the capture program's screen, keyboard and speaker) platform/ and
-text/; msgdb/ (the archive) platform/ and text/; settings/ msgdb/ and below; import/ (loadmsg),
-capture/ (snapmsg) and dump/ (dumpmsg) the system's lower folders; testing/ (the twins) the seams it
+text/; msgdb/ (the archive) platform/ and text/; settings/ msgdb/ and below; editor_header/ (the
+editor's header layout) settings/ and below; import/ (loadmsg), capture/ (snapmsg) and dump/
+(dumpmsg) the system's lower folders; testing/ (the twins) the seams it
 twins. A test (*_test.cc) may include testing/ as well.
 """
 
@@ -22,9 +23,10 @@ ALLOWED = {
     "testing": {"testing", "terminal", "platform", "text"},
     "msgdb": {"msgdb", "platform", "text"},
     "settings": {"settings", "msgdb", "platform", "text"},
-    "import": {"import", "settings", "msgdb", "platform", "text"},
-    "capture": {"capture", "settings", "msgdb", "terminal", "platform", "text"},
-    "dump": {"dump", "settings", "msgdb", "platform", "text"},
+    "editor_header": {"editor_header", "settings", "msgdb", "platform", "text"},
+    "import": {"import", "editor_header", "settings", "msgdb", "platform", "text"},
+    "capture": {"capture", "editor_header", "settings", "msgdb", "terminal", "platform", "text"},
+    "dump": {"dump", "editor_header", "settings", "msgdb", "platform", "text"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/', re.M)
 
