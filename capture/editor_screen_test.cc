@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "testing/memory_screen.h"
@@ -112,7 +114,7 @@ TEST(EditorScreenTest, HeaderFillsEveryFieldFromItsPlace) {
 }
 
 TEST(EditorScreenTest, FieldsStopAtTheirLastColumn) {
-  terminal::MemoryScreen screen(132, 25);
+  terminal::MemoryScreen screen(80, 25);
   DrawHeader(screen);
   // A sender that runs into the address, and a subject of 75 characters.
   screen.Put(8, 2, "Un nombre de remitente demasiado largo");
@@ -123,7 +125,63 @@ TEST(EditorScreenTest, FieldsStopAtTheirLastColumn) {
   EXPECT_EQ("Un nombre de remitente demasiado la", Field(record, msgdb::kFromField));  // columns 8 to 42
   EXPECT_EQ("go341/14       ", Field(record, msgdb::kFromAddressField));               // 44 on, as it stands
   EXPECT_EQ(std::string(65, 's') + "12345" + std::string(5, ' '), Field(record, msgdb::kSubjectField));
-  EXPECT_EQ(Padded("NOTICIA", 30), Field(record, msgdb::kAreaField));  // the same column 77 on a wide screen
+  EXPECT_EQ(Padded("NOTICIA", 30), Field(record, msgdb::kAreaField));
+}
+
+// The editor lays its header across the whole width: the area ends at W-3, the subject runs up to
+// W-3 (at most 75 characters), and the date stands Comienzo + W - 80 with a weekday (the day at
+// W-16), or at W-19 without one, which the search finds. Columns 6, 8 and 44 stay.
+TEST(EditorScreenTest, HeaderFollowsTheScreensWidth) {
+  const struct {
+    const char* name;
+    int dayColumn;  // from W
+    std::string date;
+  } placements[] = {{"a weekday", 16, "Thu 23 Jan 92 21:46"}, {"no weekday, seconds", 19, "23 Jan 92 21:05:32"}};
+  for (const int width : {80, 100, 132, 200}) {
+    for (const auto& placement : placements) {
+      SCOPED_TRACE(std::to_string(width) + " columns, " + placement.name);
+      terminal::MemoryScreen screen(width, 25);
+      screen.Put(0, 0, std::string(static_cast<std::size_t>(width), '\xCD'));
+      screen.Put(width - 10, 0, " NOTICIA ");  // the area ends at W-3
+      screen.Put(0, 1, " Msg  : 12 of 40");
+      screen.Put(0, 2, " From : Juan P\x82rez");
+      screen.Put(44, 2, "2:341/14");
+      const bool weekday = placement.dayColumn == 16;
+      screen.Put(width - placement.dayColumn - (weekday ? 4 : 0), 2, placement.date);
+      screen.Put(0, 3, " To   : Todos");
+      screen.Put(0, 4, " Subj : " + std::string(static_cast<std::size_t>(width), 's'));
+      msgdb::MessageRecord record;
+      settings::Settings settings;
+      ASSERT_EQ(ReadHeaderResult::kRead, EditorScreen(screen).ReadHeader(record, settings));
+      EXPECT_EQ(Padded("NOTICIA", 30), Field(record, msgdb::kAreaField));
+      EXPECT_EQ("19920123", Field(record, msgdb::kDateField));
+      EXPECT_EQ(Padded("Juan P\x82rez", 35), Field(record, msgdb::kFromField));
+      EXPECT_EQ(Padded("2:341/14", 15), Field(record, msgdb::kFromAddressField));
+      const std::size_t subject = std::min(75, width - 10);  // columns 8 to W-3
+      EXPECT_EQ(Padded(std::string(subject, 's'), 75), Field(record, msgdb::kSubjectField));
+
+      // Without the search only the column reads, with the English names no longer at hand there.
+      settings.dateSearch = 0;
+      std::strcpy(settings.monthNames[0].data(), "Jan");
+      EXPECT_EQ(weekday ? ReadHeaderResult::kRead : ReadHeaderResult::kDateUnreadable,
+                EditorScreen(screen).ReadHeader(record, settings));
+    }
+  }
+}
+
+// On 80 columns a date that the settings read at Comienzo reads as it always has; where it does
+// not, the search stays on row 2 and never takes a date from the rows below.
+TEST(EditorScreenTest, SearchForTheDateStaysOnRowTwo) {
+  terminal::MemoryScreen screen(80, 25);
+  DrawHeader(screen);
+  screen.Put(64, 2, "         ");
+  screen.Put(40, 3, "17 Mar 2024");
+  msgdb::MessageRecord record;
+  settings::Settings settings;
+  EXPECT_EQ(ReadHeaderResult::kDateUnreadable, EditorScreen(screen).ReadHeader(record, settings));
+  screen.Put(70, 2, "17 Mar 24");
+  EXPECT_EQ(ReadHeaderResult::kRead, EditorScreen(screen).ReadHeader(record, settings));
+  EXPECT_EQ("20240317", Field(record, msgdb::kDateField));
 }
 
 TEST(EditorScreenTest, DateThatCannotBeReadLeavesTheOtherFieldsFilled) {
@@ -147,11 +205,13 @@ TEST(EditorScreenTest, DateColumnFollowsTheLinearOrderAndStopsAtTheScreensEnd) {
   EXPECT_EQ(ReadHeaderResult::kRead, EditorScreen(screen).ReadHeader(record, settings));
   EXPECT_EQ("20240317", Field(record, msgdb::kDateField));
 
-  // On a screen of three rows the date would run past the last cell: it reads zero bytes there.
+  // On a screen of three rows the date would run past the last cell: it reads zero bytes there
+  // (and, with the search off, the date at 64 is not looked for).
   terminal::MemoryScreen small(80, 3);
   DrawHeader(small);
   small.Put(76, 2, "05 E");
   settings.dateColumn = 76;
+  settings.dateSearch = 0;
   EXPECT_EQ(ReadHeaderResult::kDateUnreadable, EditorScreen(small).ReadHeader(record, settings));
   EXPECT_EQ(std::string(35, '\0'), Field(record, msgdb::kToField));  // rows 3 and 4 lie outside
 }

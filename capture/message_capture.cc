@@ -5,13 +5,14 @@
 
 #include "capture/alert_messages.h"
 #include "capture/editor_screen.h"
+#include "editor_header/header_layout.h"
 #include "platform/program_path.h"
 
 namespace capture {
 namespace {
 
-// The body is read in pieces through this buffer: at most 89 characters and the terminator.
-constexpr long kBodyPieceBytes = 90;
+// The body is read in the pieces an export's body is read in, each a line of the memo.
+constexpr long kBodyPieceCharacters = editor_header::kPieceCharacters;
 
 constexpr int kFirstToneHz = 100;
 constexpr int kFirstToneMs = 75;
@@ -38,8 +39,9 @@ CaptureResult MessageCapture::Fail(CaptureResult result) {
 OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std::string& programPath) {
   std::unique_ptr<platform::File> body = fileSystem.Open(bodyName, platform::OpenMode::kRead);
   if (!body) return OpenFilesResult::kBodyNotOpened;
-  // The body is stored as it was read: only CR LF, LF and 0x1A mean something in it.
-  bodyStream = std::make_unique<platform::DosTextReader>(std::move(body), platform::BareCarriageReturns::kKept);
+  // The body is stored as it was read, in CP437 when the editor wrote it in UTF-8: CRs are dropped,
+  // and only the line ends and 0x1A mean something in it.
+  bodyStream = std::make_unique<platform::Cp437TextReader>(std::move(body), kBodyPieceCharacters, nullptr);
   bodyOpen = true;
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
   const msgdb::TableResult opened = messageTable.Open();
@@ -57,13 +59,9 @@ CloseFilesResult MessageCapture::CloseFiles() {
 }
 
 bool MessageCapture::CopyBody(msgdb::MemoStream& memo) {
-  char piece[kBodyPieceBytes];
-  long length;
-  while ((length = bodyStream->ReadPiece(piece, kBodyPieceBytes)) > 0) {
-    std::string_view line(piece, static_cast<std::size_t>(length));
-    if (line.back() == '\n') line.remove_suffix(1);
-    memo.WriteLine(line);  // zero bytes and lone CRs included
-  }
+  std::string_view line;
+  bool endsLine = false;
+  while (bodyStream->NextPiece(line, endsLine)) memo.WriteLine(line);  // zero bytes included
   return !bodyStream->ReadFailed();
 }
 

@@ -10,8 +10,8 @@
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
+#include "platform/cp437_text_reader.h"
 #include "platform/discard_console.h"
-#include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "terminal/speaker.h"
@@ -57,7 +57,7 @@ class MessageCapture {
   bool CopyBody(msgdb::MemoStream& memo);
   CaptureResult Fail(CaptureResult result);
 
-  std::unique_ptr<platform::DosTextReader> bodyStream;
+  std::unique_ptr<platform::Cp437TextReader> bodyStream;
   platform::DiscardConsole silent;  // the table's console: this program prints nothing
   msgdb::MessageTable messageTable;
   bool bodyOpen = false;

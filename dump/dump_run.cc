@@ -9,6 +9,7 @@
 #include "dump/message_filter.h"
 #include "dump/read_back_check.h"
 #include "dump/typed_text.h"
+#include "editor_header/header_layout.h"
 #include "msgdb/archive_reader.h"
 #include "platform/program_path.h"
 #include "settings/settings.h"
@@ -203,8 +204,11 @@ void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& 
   while (NextMemoLine(body, bodyLine, ended)) {
     exportFile.Write(bodyLine);
     // The importer takes a line that fills its piece as a line, and what follows as the next one:
-    // so is such a line of the memo written, without an end of its own.
-    if (bodyLine.size() != static_cast<std::size_t>(export_layout::kPieceCharacters)) exportFile.Write(kLineEnd);
+    // so is such a line of the memo written, without an end of its own. Not the last one: the
+    // next message's top line must begin a line.
+    if (bodyLine.size() != static_cast<std::size_t>(editor_header::kPieceCharacters) || body.empty()) {
+      exportFile.Write(kLineEnd);
+    }
   }
 }
 

@@ -1,12 +1,17 @@
 #include "dump/export_layout.h"
 
 #include "dump/field_text.h"
+#include "editor_header/header_layout.h"
 #include "settings/date_field_writer.h"
 
 namespace dump {
 namespace {
 
-using namespace export_layout;
+using editor_header::kAddressColumn;
+using editor_header::kFieldColumn;
+constexpr int kSeparatorCharacters = editor_header::kClassicWidth;
+constexpr int kAreaEnd = kSeparatorCharacters - editor_header::kAreaEndFromRight;
+constexpr int kSeparatorBlank = kSeparatorCharacters - editor_header::kBlankFromRight;
 
 // The labels of the editor's header lines, each six characters and the ':' at 6.
 constexpr const char* kFromLabel = " De   : ";
@@ -22,16 +27,16 @@ void Put(std::string& line, std::size_t position, std::string_view text) {
 
 void LayOutHeader(const msgdb::MessageRecord& record, const settings::Settings& settings, ExportHeader& header) {
   const std::string_view area = WithoutFill(record.Text(msgdb::kAreaField));
-  header.separator.assign(kSeparatorCharacters, kLightLine);
+  header.separator.assign(kSeparatorCharacters, editor_header::kLightLine);
   header.separator[kSeparatorBlank] = ' ';
   header.separator.replace(kAreaEnd + 1 - area.size(), area.size(), area);
   header.separator[kAreaEnd - area.size()] = ' ';  // for no area, a blank at 77
   static_assert(kAreaEnd + 1 > msgdb::kAreaField.width, "the longest area leaves room for the blank before it");
 
   header.fromLine.assign(kFromLabel);
-  Put(header.fromLine, kFieldStart, record.Text(msgdb::kFromField));
-  Put(header.fromLine, kFromAddressStart, record.Text(msgdb::kFromAddressField));
-  static_assert(kFieldStart + msgdb::kFromField.width < kFromAddressStart, "a blank between name and address");
+  Put(header.fromLine, kFieldColumn, record.Text(msgdb::kFromField));
+  Put(header.fromLine, kAddressColumn, record.Text(msgdb::kFromAddressField));
+  static_assert(kFieldColumn + msgdb::kFromField.width < kAddressColumn, "a blank between name and address");
   std::string date;
   if (settings.dateColumn >= 0 && settings::DateFieldWriter::Layout(record.Text(msgdb::kDateField), settings, date)) {
     Put(header.fromLine, static_cast<std::size_t>(settings.dateColumn), date);
@@ -49,13 +54,6 @@ bool NextMemoLine(std::string_view& memo, std::string_view& line, bool& ended) {
   line = memo.substr(0, end);
   memo.remove_prefix(ended ? end + 2 : memo.size());
   return true;
-}
-
-bool IsSeparatorLine(std::string_view line) {
-  if (line.size() != static_cast<std::size_t>(kSeparatorCharacters)) return false;
-  const char first = line[0];
-  return (first == kLightLine || first == kDoubleLine) && line[kSeparatorCharacters - 1] == first &&
-         line[kSeparatorBlank] == ' ';
 }
 
 }  // namespace dump

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dump/test_record.h"
+#include "editor_header/top_line.h"
 
 namespace dump {
 namespace {
@@ -23,10 +24,13 @@ TEST(ExportLayoutTest, HeaderLinesTakeTheEditorsPositions) {
   ExportHeader header;
   LayOutHeader(Record("NOTICIAS.ES"), settings::Settings(), header);
   EXPECT_EQ(std::string(66, '\xC4') + " NOTICIAS.ES \xC4", header.separator);  // the area ends at 77
-  EXPECT_EQ(std::string(" De   : ") +                                          // ':' at 6
-                "Juan P\x82rez" + std::string(26, ' ') +                       // the name from 8, 35 wide, then a blank
-                "2:341/14" + std::string(12, ' ') +                            // the address from 44 up to the date
-                "05 Ene 1994",                                                 // at 64, with four digits
+  editor_header::TopLine top;
+  ASSERT_TRUE(editor_header::ReadTopLine(header.separator, editor_header::TopLineFamily::kBoxLines, top));
+  EXPECT_TRUE(top.IsClassic());
+  EXPECT_EQ(std::string(" De   : ") +                     // ':' at 6
+                "Juan P\x82rez" + std::string(26, ' ') +  // the name from 8, 35 wide, then a blank
+                "2:341/14" + std::string(12, ' ') +       // the address from 44 up to the date
+                "05 Ene 1994",                            // at 64, with four digits
             header.fromLine);
   EXPECT_EQ(" Para : Todos", header.toLine);
   EXPECT_EQ(" Tema : Reuni\xA2n  de sysops", header.subjectLine);
@@ -61,22 +65,6 @@ TEST(ExportLayoutTest, MemoLinesEndInCarriageReturnAndLineFeed) {
   bool ended = false;
   while (NextMemoLine(memo, line, ended)) lines.push_back(std::string(line) + (ended ? "|" : "-"));
   EXPECT_EQ((std::vector<std::string>{"uno|", "|", "dos\rtres\nx|", "fin-"}), lines);
-}
-
-TEST(ExportLayoutTest, SeparatorLinesAreThoseTheImporterTakesForThem) {
-  std::string light(80, '\xC4');
-  light[78] = ' ';
-  std::string doubled = light;
-  doubled[0] = doubled[79] = '\xCD';
-  std::string mixed = light;
-  mixed[79] = '\xCD';
-  std::string noBlank(80, '\xC4');
-  EXPECT_TRUE(IsSeparatorLine(light));
-  EXPECT_TRUE(IsSeparatorLine(doubled));
-  EXPECT_FALSE(IsSeparatorLine(mixed));
-  EXPECT_FALSE(IsSeparatorLine(noBlank));
-  EXPECT_FALSE(IsSeparatorLine(light.substr(1)));
-  EXPECT_FALSE(IsSeparatorLine(light + "x"));
 }
 
 }  // namespace

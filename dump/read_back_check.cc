@@ -2,61 +2,45 @@
 
 #include <string>
 
-#include "settings/date_field_parser.h"
-#include "settings/date_source.h"
+#include "editor_header/header_fields.h"
+#include "editor_header/header_layout.h"
+#include "editor_header/top_line.h"
 
 namespace dump {
 namespace {
 
-using namespace export_layout;
-
 constexpr char kEndOfText = '\x1A';
+constexpr std::size_t kPieceCharacters = editor_header::kPieceCharacters;
 
-// A header line that reaches the importer whole, as one line: no line end in it, nothing that ends
-// the text, and shorter than a piece.
-bool IsOneLine(std::string_view line) {
-  return line.size() < static_cast<std::size_t>(kPieceCharacters) && line.find('\n') == std::string_view::npos &&
-         line.find(kEndOfText) == std::string_view::npos;
+// Text that reaches the importer as it is: no line end in it, no CR (the importer drops every one)
+// and nothing that ends the text.
+bool IsPlainText(std::string_view text) {
+  return text.find_first_of(std::string_view("\n\r\x1A", 3)) == std::string_view::npos;
 }
 
-// The field as the importer takes it from `start` on: up to a zero byte, the line's end or three
-// blanks in a row, at most its width, filled out with blanks.
-bool TakesBack(std::string_view line, int start, msgdb::RecordField field, std::string_view stored) {
-  std::string taken;
-  for (std::size_t index = static_cast<std::size_t>(start);
-       index < line.size() && taken.size() < static_cast<std::size_t>(field.width); ++index) {
-    const char c = line[index];
-    if (c == '\0' || line.compare(index, 3, "   ") == 0) break;
-    taken += c;
-  }
-  taken.resize(static_cast<std::size_t>(field.width), ' ');
-  return taken == stored;
+// A line that opens a message of the classic export that -o writes.
+bool IsTopLine(std::string_view line) {
+  editor_header::TopLine top;
+  return line.size() <= editor_header::kWidestTopLine + 1 &&
+         editor_header::ReadTopLine(line, editor_header::TopLineFamily::kBoxLines, top);
 }
 
-// The area as the importer takes it from the separator line: the characters that end at 77, up to
-// a blank or a zero byte, at most 30.
-bool TakesBackArea(std::string_view separator, std::string_view stored) {
-  int start = kAreaEnd + 1;
-  while (start > kAreaEnd + 1 - msgdb::kAreaField.width && separator[start - 1] != ' ' &&
-         separator[start - 1] != '\0') {
-    --start;
-  }
-  std::string taken(separator.substr(start, kAreaEnd + 1 - start));
-  taken.resize(msgdb::kAreaField.width, ' ');
-  return taken == stored;
-}
-
+// The body as the export holds it: each memo line written as it is, and the importer's pieces. The
+// writer leaves a line of exactly a piece without its end, the next one right behind it, so the
+// lines the importer sees whole are made of such lines and the one after them.
 ReadBack CheckBody(std::string_view body) {
   ReadBack result = ReadBack::kSame;
+  std::string wholeLine;
   std::string_view line;
   bool ended = false;
   while (NextMemoLine(body, line, ended)) {
-    if (IsSeparatorLine(line)) return ReadBack::kSplit;
-    // A line of exactly a piece is written without its end, the next one right behind it.
-    if (!ended || line.size() > static_cast<std::size_t>(kPieceCharacters) ||
-        line.find('\n') != std::string_view::npos || line.find(kEndOfText) != std::string_view::npos) {
-      result = ReadBack::kChanged;
-    }
+    // The last line of exactly a piece gets its end, and the importer an empty line behind it.
+    const bool endedLast = line.size() == kPieceCharacters && body.empty();
+    if (!ended || endedLast || line.size() > kPieceCharacters || !IsPlainText(line)) result = ReadBack::kChanged;
+    if (wholeLine.size() <= editor_header::kWidestTopLine) wholeLine.append(line);
+    if (line.size() == kPieceCharacters) continue;
+    if (IsTopLine(wholeLine)) return ReadBack::kSplit;
+    wholeLine.clear();
   }
   return result;
 }
@@ -68,25 +52,28 @@ ReadBack CheckReadBack(const msgdb::MessageRecord& record, const ExportHeader& h
   const ReadBack bodyReadBack = hasMemo ? CheckBody(body) : ReadBack::kChanged;
   if (bodyReadBack == ReadBack::kSplit) return ReadBack::kSplit;
   if (bodyReadBack == ReadBack::kChanged || record.bytes[0] != ' ') return ReadBack::kChanged;
+  // Each header line reaches the importer whole, as one of its pieces.
   for (const std::string* line : {&header.separator, &header.fromLine, &header.toLine, &header.subjectLine}) {
-    if (!IsOneLine(*line)) return ReadBack::kChanged;
+    if (line->size() >= kPieceCharacters || !IsPlainText(*line)) return ReadBack::kChanged;
   }
-  if (!IsSeparatorLine(header.separator) || !TakesBackArea(header.separator, record.Text(msgdb::kAreaField)) ||
-      !TakesBack(header.fromLine, kFieldStart, msgdb::kFromField, record.Text(msgdb::kFromField)) ||
-      !TakesBack(header.fromLine, kFromAddressStart, msgdb::kFromAddressField, record.Text(msgdb::kFromAddressField)) ||
-      !TakesBack(header.toLine, kFieldStart, msgdb::kToField, record.Text(msgdb::kToField)) ||
-      !TakesBack(header.subjectLine, kFieldStart, msgdb::kSubjectField, record.Text(msgdb::kSubjectField))) {
+  // The header as the importer reads it from the lines.
+  editor_header::TopLine top;
+  if (!editor_header::ReadTopLine(header.separator, editor_header::TopLineFamily::kBoxLines, top)) {
     return ReadBack::kChanged;
   }
-  // The importer hands the date parser the line with its newline.
-  const std::string fromLine = header.fromLine + "\n";
   msgdb::MessageRecord readBack;
-  if (settings::DateFieldParser::Parse(settings::DateSource::FromLine(fromLine), settings, readBack) !=
-          settings::DateParseResult::kOk ||
-      readBack.Text(msgdb::kDateField) != record.Text(msgdb::kDateField)) {
+  editor_header::TakeArea(top.area, readBack);
+  if (editor_header::ReadFromLine(header.fromLine, settings, settings::SearchesDate(settings, top.IsClassic()),
+                                  readBack) != editor_header::FromLineResult::kRead ||
+      !editor_header::ReadToLine(header.toLine, readBack) ||
+      !editor_header::ReadSubjectLine(header.subjectLine, readBack)) {
     return ReadBack::kChanged;
   }
-  return ReadBack::kSame;
+  // Every field but TEXT, whose block number is the new archive's own.
+  const std::size_t fields = msgdb::kTextField.offset;
+  return std::string_view(readBack.bytes.data(), fields) == std::string_view(record.bytes.data(), fields)
+             ? ReadBack::kSame
+             : ReadBack::kChanged;
 }
 
 }  // namespace dump

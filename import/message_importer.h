@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "import/export_reader.h"
+#include "import/export_parser.h"
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437_text_reader.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "text/console_text.h"
@@ -44,14 +45,11 @@ enum class [[nodiscard]] CloseResult : std::int8_t{
     kNotOpen = 1,  // nothing done
 };
 
-// Reads an export of messages in the editor's header layout and appends each message to MSG.DBF
-// and MSG.DBT in the program's directory, printing its progress. The platform must outlive it.
+// Imports an export of messages in the editor's header layout: appends each message that its
+// ExportParser reads to MSG.DBF and MSG.DBT in the program's directory, and prints the run's
+// progress and error lines. The platform must outlive it.
 class MessageImporter {
  public:
-  // A line as read from the export: at most this many characters, its newline included.
-  static constexpr int kLineCharacters = 89;
-  static_assert(kLineCharacters + 1 == 90, "the export is read through a buffer of 90 bytes");
-
   MessageImporter(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
 
   // Opens the export as typed, and MSG.DBF beside the program (creating it when missing), and
@@ -67,46 +65,25 @@ class MessageImporter {
   bool TableClosed() const { return tableClosed; }
   // Every message of the export was stored, no line outside them held text, and nothing failed:
   // the export can go.
-  bool AllStored() const { return !somethingLeftOut && !writeFailed; }
+  bool AllStored() const { return !somethingLeftOut && !writeFailed && !TextOutsideMessages(); }
   // The file that failed: to open (after kTableNotOpened), or to be written.
   std::string FailedPath() const { return messageTable.PathOf(failedFile); }
   // What the run found, for the lines at its end: the messages that a separator line opened, those
   // rejected for their date, and whether a line outside the messages held text.
-  std::uint32_t MessagesFound() const { return messagesFound; }
+  std::uint32_t MessagesFound() const { return parser ? parser->MessagesFound() : 0; }
   std::uint32_t UnreadDates() const { return unreadDates; }
-  bool TextOutsideMessages() const { return textOutsideMessages; }
+  bool TextOutsideMessages() const { return parser && parser->TextOutsideMessages(); }
   // SNAPMSG.INI beside the program, whether or not it is there; known once the table is open.
   const std::string& SettingsPath() const { return settingsPath; }
 
-  // A separator line: its length as read is 81, newline included.
-  static bool IsSeparator(const char* line, int length);
-  static bool IsSeparator(std::string_view text, bool endsLine);
-
  private:
-  // A line as read, its newline included when it came with one.
-  struct Line {
-    char text[kLineCharacters + 1];
-    int length = 0;
-    void Take(std::string_view piece, bool endsLine);
-  };
-  // The header line that a message expects next, after its separator.
-  enum class Expecting { kFreeLine, kFromLine, kToLine, kSubjectLine, kBodyStart, kBody };
-  static Expecting Following(Expecting line);
-
-  // The next line of the export, viewed in the reader's buffer until the next call. False at the
-  // end of the export and after a read error.
-  bool NextLine(std::string_view& text, bool& endsLine);
-  // Steps to the next separator line and takes it into `line`; false when none is left.
-  bool FindSeparator(Line& line);
-  // What the header line expected takes from `line`, kStored when nothing failed.
-  ReadResult TakeHeaderLine(Expecting expecting, const Line& line);
+  // Stores the message whose header the parser has read: its memo, begun where its body starts
+  // with the progress line, and its record.
+  ReadResult StoreMessage();
+  // Rejects the message with its error line.
+  ReadResult Reject(ReadResult result);
   // Begins the memo at the line before the body and shows the progress line.
   ReadResult BeginMemo(std::unique_ptr<msgdb::MemoStream>& memo);
-  int TakeArea(const Line& line);
-  int TakeFrom(const Line& line);
-  int TakeTo(const Line& line);
-  int TakeSubject(const Line& line);
-  void CopyField(const Line& line, int start, msgdb::RecordField field);
   void ShowProgress(bool memoBegun);
   void ShowError(ReadResult result);
   // A line that goes out once `recordsBefore` records of this run are written, so that no line
@@ -117,21 +94,18 @@ class MessageImporter {
 
   platform::FileSystem& fileSystem;
   platform::Console& console;
-  std::unique_ptr<ExportReader> exportStream;
+  std::unique_ptr<platform::Cp437TextReader> exportStream;
   msgdb::MessageTable messageTable;
   bool exportOpen = false;
   settings::Settings settings;
   std::string settingsPath;
   msgdb::MessageRecord record;
+  // Reads the export from Open on; kept after Close for what it found.
+  std::unique_ptr<ExportParser> parser;
 
-  // The separator line that ended the last message, kept to open the next one.
-  Line pendingLine;
-  bool hasPendingLine = false;
-  bool somethingLeftOut = false;
+  bool somethingLeftOut = false;  // a message was rejected or not read whole
   bool writeFailed = false;
   bool tableClosed = false;
-  bool textOutsideMessages = false;
-  std::uint32_t messagesFound = 0;
   std::uint32_t unreadDates = 0;
   msgdb::ArchiveFile failedFile = msgdb::ArchiveFile::kTable;
   std::uint32_t recordsAppended = 0;  // records handed to the table since Open

@@ -137,9 +137,12 @@ TEST_F(MessageImporterTest, TellsSeparatorLinesFromLookAlikes) {
   mixed[79] = '\xC4';  // one of each line character
   std::string noBlank = Separator("X");
   noBlank[78] = 'x';
-  const std::string shortLine = Separator("X").substr(1);
-  const std::string longLine = "\xCD" + Separator("X");
-  for (const std::string& line : {mixed, noBlank, shortLine, longLine}) {
+  const std::string tooShort = Separator("X").substr(2);                  // 78 characters
+  const std::string tooLong = std::string(176, '\xCD') + Separator("X");  // 256 characters
+  // The last piece of a longer line is no separator line, though it would be one on its own.
+  const std::string lastPiece = std::string(89, 'x') + Separator("X");
+  const std::string equalsLine = std::string(79, '=') + "\r\n";
+  for (const std::string& line : {mixed, noBlank, tooShort, tooLong, lastPiece, equalsLine}) {
     SCOPED_TRACE(line);
     files.Remove(kTable);
     files.Remove(kMemo);
@@ -152,7 +155,6 @@ TEST_F(MessageImporterTest, TellsSeparatorLinesFromLookAlikes) {
     const std::string memo = MemoAt(records[0].text);
     EXPECT_NE(std::string::npos, memo.find("more\r\n"));
   }
-  EXPECT_TRUE(MessageImporter::IsSeparator(Separator("X", '\xC4').c_str(), 81));
 }
 
 TEST_F(MessageImporterTest, TakesTheAreaFromTheEndOfTheSeparator) {
@@ -512,13 +514,15 @@ TEST_F(MessageImporterTest, SurvivesRandomExports) {
   }
 }
 
-TEST_F(MessageImporterTest, BodiesAreStoredAsTheyWereRead) {
+// Zero bytes stay as they were read; every CR is dropped wherever it stands, so that an export
+// converted to CR LF twice (CR CR LF) reads as its CR LF twin.
+TEST_F(MessageImporterTest, BodiesKeepZeroBytesAndLoseEveryCarriageReturn) {
   Message message;
-  message.body = {std::string("cero \0 en medio", 15), "un CR\rsolo", "fin"};
+  message.body = {std::string("cero \0 en medio", 15), "un CR\rsolo", "fin\r"};
   ASSERT_EQ(ExitCode::kDone, Run(Export(message)));
   const auto records = Records();
   ASSERT_EQ(1u, records.size());
-  EXPECT_EQ(std::string("cero \0 en medio\r\nun CR\rsolo\r\nfin\r\n", 34), MemoAt(records[0].text));
+  EXPECT_EQ(std::string("cero \0 en medio\r\nun CRsolo\r\nfin\r\n", 33), MemoAt(records[0].text));
 }
 
 TEST_F(MessageImporterTest, ReadErrorStopsTheImportAndKeepsWhatWasStored) {
@@ -636,6 +640,132 @@ TEST_F(MessageImporterTest, Utf8ExportsGiveTheArchiveOfTheCp437Export) {
   }
 }
 
+// The forms the editor writes its exports in, each holding the same messages as its versions lay
+// them out.
+enum class Form { kClassic, kCrCrLf, kBox79, kEquals79, kTemplate, kWide96, kFormFeeds };
+
+// A top line with the area at the right: `width` line characters, the area ending at W-3.
+std::string RightTopLine(const std::string& area, std::size_t width, char line) {
+  std::string text(width, line);
+  text.replace(width - 3 - area.size(), area.size() + 2, " " + area + " ");
+  return text;
+}
+
+// `text` padded with blanks until its UTF-8 form is `bytes` long: the later versions align their
+// UTF-8 exports by bytes.
+std::string PaddedInUtf8Bytes(std::string text, std::size_t bytes) {
+  while (Utf8Twin(text).size() < bytes) text += ' ';
+  return text;
+}
+
+std::string InForm(Form form, const std::vector<Message>& messages) {
+  const bool wide = form == Form::kWide96;
+  std::string text;
+  for (const Message& message : messages) {
+    std::vector<std::string> lines;
+    switch (form) {
+      case Form::kClassic:
+      case Form::kCrCrLf:
+      case Form::kFormFeeds:
+        lines.push_back((form == Form::kFormFeeds && !text.empty() ? "\x0C" : "") +
+                        RightTopLine(message.area, 80, '\xCD'));
+        break;
+      case Form::kBox79:
+        lines.push_back(RightTopLine(message.area, 79, '\xC4'));
+        break;
+      case Form::kEquals79:
+        lines.push_back(RightTopLine(message.area, 79, '='));
+        break;
+      case Form::kTemplate:
+        lines.push_back("= " + message.area + " (" + message.address + ") ");
+        lines.back().resize(79, '=');
+        break;
+      case Form::kWide96:
+        lines.push_back(RightTopLine(message.area, 96, '\xCD'));
+        break;
+    }
+    lines.push_back(Padded(" Msg  : 1 of 2", wide ? 96 : 0));
+    if (form == Form::kTemplate) {
+      lines.push_back(PaddedInUtf8Bytes(PaddedInUtf8Bytes(" From : " + message.from, 44) + message.address, 60) +
+                      "05 Jan 94 21:05:32");
+    } else if (form == Form::kClassic || form == Form::kCrCrLf || form == Form::kFormFeeds) {
+      lines.push_back(Padded(Padded(" From : " + message.from, 44) + message.address, 64) + message.date);
+    } else if (wide) {
+      lines.push_back(Padded(Padded(" From : " + message.from, 44) + message.address, 60) + "Wed 05 Jan 94 21:46");
+    } else {
+      lines.push_back(Padded(Padded(" From : " + message.from, 44) + message.address, 60) + "05 Jan 94  17:56:00");
+    }
+    lines.push_back(" To   : " + message.to);
+    lines.push_back(Padded(" Subj : " + message.subject, wide ? 96 : 0));
+    const bool equals = form == Form::kTemplate || form == Form::kEquals79;
+    lines.push_back(std::string(wide ? 96 : lines.front().size() == 79 ? 79 : 80, equals ? '=' : '\xC4'));
+    lines.insert(lines.end(), message.body.begin(), message.body.end());
+    if (form == Form::kFormFeeds) lines.push_back("");  // the option leaves an empty line behind each body
+    const char* lineEnd = form == Form::kCrCrLf ? "\r\r\n" : form == Form::kTemplate ? "\n" : "\r\n";
+    for (const std::string& line : lines) text += line + lineEnd;
+  }
+  return form == Form::kTemplate ? Utf8Twin(text) : text;
+}
+
+// The same messages in every form give the same MSG.DBF and MSG.DBT byte for byte, and the same
+// lines: the forms of the editor's versions, widths from 79 to 96, '=' lines and the area at the
+// left, dates with a weekday, with seconds, in English and from column 60, UTF-8 aligned by bytes
+// (the address at 42 and the date at 58 in characters), and a line of '=' or of box characters in
+// a body, which stays in it.
+TEST_F(MessageImporterTest, EveryExportFormGivesTheSameArchive) {
+  Message first;
+  first.from = "Jos\x82 Mu\xA4oz";  // José Muñoz
+  first.address = "2:341/14";
+  first.to = "Todos";
+  first.subject = "Reuni\xA2n de sysops";
+  first.body = {"Hola a todos,", "", std::string(100, 'x'),
+                "El s\xA0"
+                "bado.",
+                std::string(79, '=')};
+  Message second;
+  second.area = "R34.CHARLA";
+  second.from = "Ivan Petrov";
+  second.address = "2:5020/23";
+  second.body = {"Saludos", std::string(79, '\xC4'), std::string(80, '=')};
+  ASSERT_EQ(ExitCode::kDone, Run(InForm(Form::kClassic, {first, second})));
+  ASSERT_EQ(2u, Records().size());
+  EXPECT_EQ("19940105", Records()[0].date);
+  const std::string table = files.Contents(kTable), memo = files.Contents(kMemo), output = console.Output();
+
+  const struct {
+    const char* name;
+    Form form;
+  } cases[] = {{"CR CR LF", Form::kCrCrLf},
+               {"79 columns of box lines", Form::kBox79},
+               {"79 columns of '='", Form::kEquals79},
+               {"the write template, UTF-8", Form::kTemplate},
+               {"96 columns", Form::kWide96}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kTable);
+    files.Remove(kMemo);
+    console.Clear();
+    ASSERT_EQ(ExitCode::kDone, Run(InForm(c.form, {first, second})));
+    EXPECT_EQ(table, files.Contents(kTable));
+    EXPECT_EQ(memo, files.Contents(kMemo));
+    EXPECT_EQ(output, console.Output());
+  }
+
+  // Form feeds: the same, but for the empty line the option leaves at the end of each body.
+  Message firstWithEnd = first, secondWithEnd = second;
+  firstWithEnd.body.push_back("");
+  secondWithEnd.body.push_back("");
+  files.Remove(kTable);
+  files.Remove(kMemo);
+  ASSERT_EQ(ExitCode::kDone, Run(InForm(Form::kClassic, {firstWithEnd, secondWithEnd})));
+  const std::string tableWithEnds = files.Contents(kTable), memoWithEnds = files.Contents(kMemo);
+  files.Remove(kTable);
+  files.Remove(kMemo);
+  ASSERT_EQ(ExitCode::kDone, Run(InForm(Form::kFormFeeds, {first, second})));
+  EXPECT_EQ(tableWithEnds, files.Contents(kTable));
+  EXPECT_EQ(memoWithEnds, files.Contents(kMemo));
+}
+
 // Characters that CP437 lacks and bytes of no character become '?', one each, and the import goes on:
 // the archive is that of the CP437 export with '?' in their places.
 TEST_F(MessageImporterTest, Utf8CharactersOutsideCp437BecomeQuestionMarks) {
@@ -686,7 +816,7 @@ TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRea
     std::string text;
     std::string lines;  // what the run prints after its opening lines
   } cases[] = {
-      {"a separator line one character short", Separator("NOTICIA").substr(1) + body, nothing + kept},
+      {"a separator line two characters short", Separator("NOTICIA").substr(2) + body, nothing + kept},
       {"a shifted column", " " + message, nothing + kept},
       {"separator lines of another kind", otherLines + body, nothing + kept},
       {"empty", "", deleted},

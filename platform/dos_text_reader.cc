@@ -1,5 +1,6 @@
 #include "platform/dos_text_reader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -8,15 +9,20 @@ namespace platform {
 namespace {
 
 constexpr long kBufferBytes = 256 * 1024;
-constexpr long kLongestPiece = 4096;
 constexpr char kCarriageReturn = '\x0D';
 constexpr char kNewline = '\n';
 constexpr char kEndOfText = '\x1A';
 
+// A refill keeps fewer bytes than the longest piece and its CR LF: the read behind them has room.
+static_assert(DosTextReader::kLongestPiece + 2 < kBufferBytes);
+
+const char* Find(const char* start, char byte, long length) {
+  return static_cast<const char*>(std::memchr(start, byte, static_cast<std::size_t>(length)));
+}
+
 }  // namespace
 
-DosTextReader::DosTextReader(std::unique_ptr<File> openFile, BareCarriageReturns bareReturns)
-    : file(std::move(openFile)), bareCarriageReturns(bareReturns) {}
+DosTextReader::DosTextReader(std::unique_ptr<File> openFile) : file(std::move(openFile)) {}
 
 bool DosTextReader::Refill() {
   if (sawEndOfText || fileEnded) return false;
@@ -29,6 +35,7 @@ bool DosTextReader::Refill() {
   }
   const long kept = bufferLength - bufferPosition;
   std::memmove(buffer.get(), buffer.get() + bufferPosition, static_cast<std::size_t>(kept));
+  fastEnd = std::max(fastEnd - bufferPosition, 0L);
   bufferPosition = 0;
   bufferLength = kept;
   const long count = file->Read(buffer.get() + kept, kBufferBytes - kept);
@@ -38,78 +45,94 @@ bool DosTextReader::Refill() {
     textEnd = bufferLength;
     return false;
   }
-  const auto* endOfText =
-      static_cast<const char*>(std::memchr(buffer.get() + kept, kEndOfText, static_cast<std::size_t>(count)));
+  const char* endOfText = Find(buffer.get() + kept, kEndOfText, count);
   bufferLength = kept + count;
   sawEndOfText = endOfText != nullptr;
   textEnd = sawEndOfText ? endOfText - buffer.get() : bufferLength;
+  PassLineEnds();
   return true;
+}
+
+void DosTextReader::PassLineEnds() {
+  const char* text = buffer.get();
+  long at = fastEnd;
+  while (at < textEnd) {
+    const char* carriageReturn = Find(text + at, kCarriageReturn, textEnd - at);
+    if (carriageReturn == nullptr) {
+      at = textEnd;
+      break;
+    }
+    at = carriageReturn - text;
+    // A CR that no LF follows stops it, and so does one whose next byte is not read yet.
+    if (at + 1 >= textEnd || text[at + 1] != kNewline) break;
+    at += 2;
+  }
+  fastEnd = at;
+}
+
+void DosTextReader::DropCarriageReturns() {
+  char* const text = buffer.get();
+  long from = std::max(fastEnd, bufferPosition);
+  long to = from;
+  // Moves each run between two CRs down in one go.
+  while (from < textEnd) {
+    const char* carriageReturn = Find(text + from, kCarriageReturn, textEnd - from);
+    const long run = (carriageReturn != nullptr ? carriageReturn - text : textEnd) - from;
+    if (to != from) std::memmove(text + to, text + from, static_cast<std::size_t>(run));
+    to += run;
+    from += run + (carriageReturn != nullptr ? 1 : 0);
+  }
+  // What lay behind a 0x1A is never read; the text ends where the moved bytes end.
+  bufferLength = textEnd = fastEnd = to;
 }
 
 bool DosTextReader::NextPiece(std::string_view& text, bool& endsLine, long maxCharacters) {
-  assert(bareCarriageReturns == BareCarriageReturns::kKept && maxCharacters > 0 && maxCharacters <= kLongestPiece);
-  // The piece with a CR LF behind it must be in the buffer whole, to be seen as one.
-  while (textEnd - bufferPosition < maxCharacters + 2 && Refill()) {
-  }
-  const long available = textEnd - bufferPosition;
-  if (available <= 0 || readFailed) return false;
-  const char* start = buffer.get() + bufferPosition;
-  const long window = std::min(available, maxCharacters + 1);
-  const auto* newline = static_cast<const char*>(std::memchr(start, kNewline, static_cast<std::size_t>(window)));
-  if (newline != nullptr) {
-    long length = newline - start;
-    const long carriageReturn = length > 0 && newline[-1] == kCarriageReturn ? 1 : 0;
-    // The newline takes a place in the piece: a line that fills it without comes in two.
-    if (length - carriageReturn < maxCharacters) {
-      text = std::string_view(start, static_cast<std::size_t>(length - carriageReturn));
-      endsLine = true;
-      bufferPosition += length + 1;
-      return true;
+  assert(maxCharacters > 0 && maxCharacters <= kLongestPiece);
+  for (;;) {
+    // The piece with a CR LF behind it must be in the buffer whole, to be seen as one.
+    while (textEnd - bufferPosition < maxCharacters + 2 && Refill()) {
     }
+    const long available = textEnd - bufferPosition;
+    if (available <= 0 || readFailed) return false;
+    const char* start = buffer.get() + bufferPosition;
+    const char* newline = Find(start, kNewline, std::min(available, maxCharacters + 1));
+    long length = std::min(available, maxCharacters);  // characters of the piece
+    long taken = length;                               // bytes it takes from the buffer
+    endsLine = false;
+    if (newline != nullptr) {
+      const long lineLength = newline - start;
+      // The CR of a CR LF is skipped where it stands; any other one is dropped from the buffer below.
+      const long beforeNewline = lineLength > 0 && newline[-1] == kCarriageReturn ? lineLength - 1 : lineLength;
+      // The newline takes a place in the piece: a line that fills it without comes in two.
+      if (beforeNewline < maxCharacters) {
+        length = beforeNewline;
+        taken = lineLength + 1;
+        endsLine = true;
+      }
+    }
+    // Up to fastEnd a CR stands only before an LF, and the cut above skips it: the piece is the
+    // buffer as read. Past it lies a CR of another kind, and then every CR of the text at hand goes
+    // at once, and the piece is cut anew.
+    if (bufferPosition + length > fastEnd) {
+      DropCarriageReturns();
+      continue;
+    }
+    text = std::string_view(start, static_cast<std::size_t>(length));
+    bufferPosition += taken;
+    return true;
   }
-  const long length = std::min(available, maxCharacters);
-  text = std::string_view(start, static_cast<std::size_t>(length));
-  endsLine = false;
-  bufferPosition += length;
-  return true;
 }
 
 long DosTextReader::ReadPiece(char* out, long size) {
+  assert(size <= kLongestPiece + 1);
   if (size <= 0) return 0;
   long length = 0;
-  if (bareCarriageReturns == BareCarriageReturns::kKept) {
-    std::string_view text;
-    bool endsLine = false;
-    if (size > 1 && NextPiece(text, endsLine, std::min(size - 1, kLongestPiece))) {
-      std::memcpy(out, text.data(), text.size());
-      length = static_cast<long>(text.size());
-      if (endsLine) out[length++] = kNewline;
-    }
-    out[length] = '\0';
-    return length;
-  }
-  while (length < size - 1) {
-    if (bufferPosition == textEnd && !Refill()) break;
-    if (bufferPosition == textEnd) break;  // a 0x1A was reached
-    // Copies the run up to the first newline or CR, or up to the piece's end.
-    const char* start = buffer.get() + bufferPosition;
-    const long available = std::min(size - 1 - length, textEnd - bufferPosition);
-    const auto* newline = static_cast<const char*>(std::memchr(start, kNewline, static_cast<std::size_t>(available)));
-    const long scan = newline != nullptr ? newline - start : available;
-    const auto* stop = static_cast<const char*>(std::memchr(start, kCarriageReturn, static_cast<std::size_t>(scan)));
-    const long run = stop != nullptr ? stop - start : scan;
-    std::memcpy(out + length, start, static_cast<std::size_t>(run));
-    length += run;
-    bufferPosition += run;
-    if (stop != nullptr) {
-      ++bufferPosition;  // a CR: gone, wherever it stands
-      continue;
-    }
-    if (newline != nullptr) {
-      ++bufferPosition;
-      out[length++] = kNewline;
-      break;
-    }
+  std::string_view text;
+  bool endsLine = false;
+  if (size > 1 && NextPiece(text, endsLine, std::min(size - 1, kLongestPiece))) {
+    std::memcpy(out, text.data(), text.size());
+    length = static_cast<long>(text.size());
+    if (endsLine) out[length++] = kNewline;
   }
   out[length] = '\0';
   return length;
@@ -120,7 +143,7 @@ bool DosTextReader::Close() {
   const bool closed = file->Close();
   file.reset();
   fileEnded = true;
-  bufferPosition = bufferLength = textEnd = 0;
+  bufferPosition = bufferLength = textEnd = fastEnd = 0;
   return closed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "testing/memory_file_system.h"
@@ -9,61 +10,164 @@
 namespace platform {
 namespace {
 
-std::vector<std::string> Pieces(const std::string& contents, long bufferSize,
-                                BareCarriageReturns bareCarriageReturns = BareCarriageReturns::kDropped) {
-  MemoryFileSystem files;
+using Pieces = std::vector<std::string>;
+
+constexpr long kBufferBytes = 256 * 1024;  // the reader's own buffer, which its first read fills
+
+// A file that gives at most `mostBytes` bytes a read, as a pipe may: every byte of a text then falls
+// at the edge of a read.
+class ShortReadFile : public File {
+ public:
+  ShortReadFile(std::unique_ptr<File> whole, long most) : file(std::move(whole)), mostBytes(most) {}
+  long Read(char* buffer, long count) override { return file->Read(buffer, std::min(count, mostBytes)); }
+  long Write(const char* bytes, long count) override { return file->Write(bytes, count); }
+  long ReadAt(std::int64_t offset, char* buffer, long count) override { return file->ReadAt(offset, buffer, count); }
+  long WriteAt(std::int64_t offset, const char* bytes, long count) override {
+    return file->WriteAt(offset, bytes, count);
+  }
+  std::int64_t Seek(std::int64_t offset, SeekFrom from) override { return file->Seek(offset, from); }
+  bool Truncate(std::int64_t length) override { return file->Truncate(length); }
+  bool StartWriteback(std::int64_t offset, std::int64_t length) override {
+    return file->StartWriteback(offset, length);
+  }
+  bool StartSync() override { return file->StartSync(); }
+  bool Sync() override { return file->Sync(); }
+  bool Close() override { return file->Close(); }
+  bool LockExclusive(int waitMs) override { return file->LockExclusive(waitMs); }
+
+ private:
+  std::unique_ptr<File> file;
+  long mostBytes;
+};
+
+// A reader of `contents`, whose file gives at most `readBytes` a read when that is not 0.
+std::unique_ptr<DosTextReader> ReaderOf(MemoryFileSystem& files, const std::string& contents, long readBytes) {
   files.SetContents("T", contents);
-  DosTextReader reader(files.Open("T", OpenMode::kRead), bareCarriageReturns);
-  std::vector<std::string> pieces;
+  std::unique_ptr<File> file = files.Open("T", OpenMode::kRead);
+  if (readBytes > 0) file = std::make_unique<ShortReadFile>(std::move(file), readBytes);
+  return std::make_unique<DosTextReader>(std::move(file));
+}
+
+// The pieces ReadPiece gives with a buffer of `bufferSize` bytes, each with its newline.
+Pieces ReadPieces(const std::string& contents, long bufferSize, long readBytes = 0) {
+  MemoryFileSystem files;
+  std::unique_ptr<DosTextReader> reader = ReaderOf(files, contents, readBytes);
+  Pieces pieces;
   std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
-  for (long length; (length = reader.ReadPiece(buffer.data(), bufferSize)) > 0;) {
+  for (long length; (length = reader->ReadPiece(buffer.data(), bufferSize)) > 0;) {
     EXPECT_EQ('\0', buffer[static_cast<std::size_t>(length)]);
     pieces.emplace_back(buffer.data(), static_cast<std::size_t>(length));
   }
+  EXPECT_FALSE(reader->ReadFailed());
   return pieces;
 }
 
-TEST(DosTextReaderTest, ReadsPiecesAsMsDosText) {
-  using Lines = std::vector<std::string>;
-  constexpr auto kDropped = BareCarriageReturns::kDropped;
-  constexpr auto kKept = BareCarriageReturns::kKept;
+// The pieces NextPiece gives, each with '\n' behind it when it ended its line.
+Pieces NextPieces(const std::string& contents, long maxCharacters, long readBytes = 0) {
+  MemoryFileSystem files;
+  std::unique_ptr<DosTextReader> reader = ReaderOf(files, contents, readBytes);
+  Pieces pieces;
+  std::string_view text;
+  bool endsLine = false;
+  while (reader->NextPiece(text, endsLine, maxCharacters)) {
+    EXPECT_TRUE(endsLine || !text.empty());
+    pieces.push_back(std::string(text) + (endsLine ? "\n" : ""));
+  }
+  EXPECT_FALSE(reader->ReadFailed());
+  return pieces;
+}
+
+// Both ways of reading give `expected`, whole reads and reads of one and of two bytes alike.
+void ExpectPieces(const Pieces& expected, const std::string& contents, long maxCharacters) {
+  for (long readBytes : {0L, 1L, 2L}) {
+    SCOPED_TRACE(::testing::Message() << "reads of " << (readBytes == 0 ? kBufferBytes : readBytes) << " bytes");
+    EXPECT_EQ(expected, NextPieces(contents, maxCharacters, readBytes));
+    EXPECT_EQ(expected, ReadPieces(contents, maxCharacters + 1, readBytes));
+  }
+}
+
+TEST(DosTextReaderTest, ReadsPiecesAsMsDosTextWithEveryCarriageReturnDropped) {
   const struct {
     const char* name;
     std::string contents;
-    long bufferSize;
-    BareCarriageReturns bare;
-    Lines expected;
+    long maxCharacters;
+    Pieces expected;
   } cases[] = {
-      {"CR LF ends", "one\r\ntwo\r\n", 90, kDropped, {"one\n", "two\n"}},
-      {"bare LF", "one\ntwo", 90, kDropped, {"one\n", "two"}},
-      {"CR anywhere dropped", "a\rb\r\r\n", 90, kDropped, {"ab\n"}},
-      {"0x1A ends the text", "one\r\n\x1Atwo\r\n", 90, kDropped, {"one\n"}},
-      {"long line in pieces of n - 1", "abcdefgh\n", 4, kDropped, {"abc", "def", "gh\n"}},
-      {"newline alone after a full piece", "abc\n", 4, kDropped, {"abc", "\n"}},
-      {"zero bytes are characters", std::string("a\0b\n", 4), 90, kDropped, {std::string("a\0b\n", 4)}},
-      {"empty file", "", 90, kDropped, {}},
-      {"kept: CR LF still ends a line", "one\r\ntwo\r\n", 90, kKept, {"one\n", "two\n"}},
-      {"kept: a lone CR is a character", "a\rb\r\r\n", 90, kKept, {"a\rb\r\n"}},
-      {"kept: a CR at the end", "ab\r", 90, kKept, {"ab\r"}},
-      {"kept: a CR counts toward the piece", "\r\r\r\r\r\n", 4, kKept, {"\r\r\r", "\r\n"}},
-      {"kept: a CR LF that falls on a full piece", "abc\r\n", 4, kKept, {"abc", "\n"}},
+      {"CR LF ends", "one\r\ntwo\r\n", 89, {"one\n", "two\n"}},
+      {"bare LF, last line without one", "one\ntwo", 89, {"one\n", "two"}},
+      {"CR CR LF as CR LF", "one\r\r\ntwo\r\r\r\n", 89, {"one\n", "two\n"}},
+      {"a lone CR", "a\rb\r\n", 89, {"ab\n"}},
+      {"a CR first", "\rab\n", 89, {"ab\n"}},
+      {"LF CR", "a\n\rb\n\r", 89, {"a\n", "b\n"}},
+      {"a CR last", "ab\r", 89, {"ab"}},
+      {"only CRs", "\r\r\r\r", 89, {}},
+      {"a CR right before 0x1A", "ab\r\x1A\r\ncd\n", 89, {"ab"}},
+      {"CR LF right before 0x1A", "ab\r\n\x1A", 89, {"ab\n"}},
+      {"0x1A first", "\x1A\r\n", 89, {}},
+      {"CRs take no place in a piece", "a\rb\rc\r\rd\r\n", 3, {"abc", "d\n"}},
+      {"long line in pieces", "abcdefgh\n", 3, {"abc", "def", "gh\n"}},
+      {"newline alone after a full piece", "abc\n", 3, {"abc", "\n"}},
+      {"CR LF after a full piece", "abc\r\n", 3, {"abc", "\n"}},
+      {"CR CR LF after a full piece", "abc\r\r\n", 3, {"abc", "\n"}},
+      {"a lone CR in a line that fills the piece", "ab\rc\r\nd", 3, {"abc", "\n", "d"}},
+      {"a lone CR in a line one short of it", "a\rb\r\n", 3, {"ab\n"}},
+      {"pieces of one", "ab\r\n\r\n", 1, {"a", "b", "\n", "\n"}},
+      {"zero bytes are characters", std::string("a\0b\r\0\r\n", 7), 89, {std::string("a\0b\0\n", 5)}},
+      {"empty file", "", 89, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, Pieces(c.contents, c.bufferSize, c.bare));
+    ExpectPieces(c.expected, c.contents, c.maxCharacters);
+  }
+}
+
+TEST(DosTextReaderTest, DropsCarriageReturnsAtTheEdgesOfItsBuffer) {
+  // 2621 lines of 100 bytes and 44 bytes more fill the reader's first read; the tail of each case
+  // starts `before` bytes ahead of its end.
+  static_assert(2621 * 100 + 44 == kBufferBytes);
+  const std::string line = std::string(99, 'x') + "\n";
+  const struct {
+    const char* name;
+    long before;
+    std::string tail;
+    Pieces expected;  // of the tail, after the lines
+  } cases[] = {
+      {"CR LF across the first read", 1, "\r\nb\n", {std::string(43, 'y') + "\n", "b\n"}},
+      {"CR CR LF across it", 1, "\r\r\nb\n", {std::string(43, 'y') + "\n", "b\n"}},
+      {"a lone CR last in it", 1, "\rb\n", {std::string(43, 'y') + "b\n"}},
+      {"a lone CR first in the next", 0, "\rb\n", {std::string(44, 'y') + "b\n"}},
+      {"a CR last in the file", 1, "\r", {std::string(43, 'y')}},
+      {"a CR before 0x1A across it", 1, "\r\x1A\n", {std::string(43, 'y')}},
+      {"many CRs across it", 3, std::string(5000, '\r') + "b\r\r\n", {std::string(41, 'y') + "b\n"}},
+      {"a long line across it with CRs",
+       2,
+       "a\rb" + std::string(5000, 'c') + "\r\n",
+       {std::string(42, 'y') + "ab" + std::string(4096 - 44, 'c'), std::string(5000 - 4096 + 44, 'c') + "\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string contents;
+    Pieces expected;
+    for (int index = 0; index < 2621; ++index) {
+      contents += line;
+      expected.push_back(line);
+    }
+    contents += std::string(static_cast<std::size_t>(44 - c.before), 'y') + c.tail;
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(expected, NextPieces(contents, 4096));
+    EXPECT_EQ(expected, ReadPieces(contents, 4097));
   }
 }
 
 // The pieces of a text as the rules give them, one character at a time.
-std::vector<std::string> ModelPieces(const std::string& contents, long bufferSize, BareCarriageReturns bare) {
-  std::vector<std::string> pieces;
+Pieces ModelPieces(const std::string& contents, long maxCharacters) {
+  Pieces pieces;
   std::string piece;
   for (std::size_t index = 0; index < contents.size() && contents[index] != '\x1A'; ++index) {
     const char c = contents[index];
-    if (c == '\r' && index + 1 < contents.size() && contents[index + 1] == '\n') continue;  // CR LF: the LF ends
-    if (c == '\r' && bare == BareCarriageReturns::kDropped) continue;
+    if (c == '\r') continue;
     piece += c;
-    if (c == '\n' || static_cast<long>(piece.size()) == bufferSize - 1) {
+    if (c == '\n' || static_cast<long>(piece.size()) == maxCharacters) {
       pieces.push_back(piece);
       piece.clear();
     }
@@ -72,40 +176,51 @@ std::vector<std::string> ModelPieces(const std::string& contents, long bufferSiz
   return pieces;
 }
 
-TEST(DosTextReaderTest, PiecesAcrossItsOwnBufferAreThoseOfTheRules) {
-  // About 600 KB of lines of every length up to 300, with CR LF, LF, lone CRs and zero bytes, so that
-  // lines and CR LF pairs fall across the reader's own buffer again and again.
+TEST(DosTextReaderTest, PiecesAcrossRefillsAreThoseOfTheRules) {
+  // About 900 KB of lines of every length up to 300, with CR LF, CR CR LF, LF, lone CRs, runs of
+  // CRs and zero bytes, so that lines and CRs fall across the reader's own buffer again and again;
+  // the second half has a lone CR on most lines, which makes the reader drop them from its buffer.
   std::string contents;
   std::uint32_t seed = 7;
-  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-  while (contents.size() < 600 * 1024) {
-    const std::size_t length = (next() >> 8) % 300;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  while (contents.size() < 900 * 1024) {
+    const std::uint32_t carriageReturns = contents.size() < 450 * 1024 ? 100 : 20;
+    const std::size_t length = next() % 300;
     for (std::size_t at = 0; at < length; ++at) {
-      const std::uint32_t roll = (next() >> 8) % 100;
-      contents += roll == 0 ? '\r' : roll == 1 ? '\0' : static_cast<char>('a' + roll % 26);
+      const std::uint32_t roll = next() % 1000;
+      contents += roll < 1000 / carriageReturns ? std::string(roll == 0 ? 3000 : 1, '\r')
+                  : roll < 20                   ? std::string(1, '\0')
+                                                : std::string(1, static_cast<char>('a' + roll % 26));
     }
-    contents += (next() >> 8) % 4 == 0 ? "\n" : "\r\n";
+    const std::uint32_t end = next() % 8;
+    contents += end == 0 ? "\n" : end == 1 ? "\r\r\n" : "\r\n";
   }
   contents += "last\r";
-  for (const auto bare : {BareCarriageReturns::kDropped, BareCarriageReturns::kKept}) {
-    for (long bufferSize : {3L, 90L, 4097L}) {
-      SCOPED_TRACE(::testing::Message() << "pieces of " << bufferSize - 1
-                                        << (bare == BareCarriageReturns::kKept ? ", CRs kept" : ""));
-      EXPECT_TRUE(ModelPieces(contents, bufferSize, bare) == Pieces(contents, bufferSize, bare));
-    }
+  for (long maxCharacters : {2L, 89L, 4096L}) {
+    SCOPED_TRACE(::testing::Message() << "pieces of " << maxCharacters);
+    const Pieces expected = ModelPieces(contents, maxCharacters);
+    EXPECT_TRUE(expected == NextPieces(contents, maxCharacters));
+    EXPECT_TRUE(expected == ReadPieces(contents, maxCharacters + 1));
+    EXPECT_TRUE(expected == NextPieces(contents, maxCharacters, 1000));
   }
 }
 
 TEST(DosTextReaderTest, TellsAReadErrorFromTheEnd) {
-  MemoryFileSystem files;
-  files.SetContents("T", std::string(100 * 1024, 'x'));
-  files.FailReadsAfter("T", 70 * 1024);
-  DosTextReader reader(files.Open("T", OpenMode::kRead));
-  std::vector<char> buffer(1024);
-  long total = 0;
-  for (long length; (length = reader.ReadPiece(buffer.data(), 1024)) > 0;) total += length;
-  EXPECT_TRUE(reader.ReadFailed());
-  EXPECT_LE(total, 70 * 1024);
+  for (const std::string& contents : {std::string(600 * 1024, 'x'), std::string(600 * 1024, '\r')}) {
+    SCOPED_TRACE(contents.substr(0, 1) == "x" ? "letters" : "CRs");
+    MemoryFileSystem files;
+    files.SetContents("T", contents);
+    files.FailReadsAfter("T", 300 * 1024);
+    DosTextReader reader(files.Open("T", OpenMode::kRead));
+    std::vector<char> buffer(1024);
+    long total = 0;
+    for (long length; (length = reader.ReadPiece(buffer.data(), 1024)) > 0;) total += length;
+    EXPECT_TRUE(reader.ReadFailed());
+    EXPECT_LE(total, 300 * 1024);
+    std::string_view text;
+    bool endsLine = false;
+    EXPECT_FALSE(reader.NextPiece(text, endsLine, 89));
+  }
 }
 
 }  // namespace

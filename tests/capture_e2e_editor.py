@@ -1,12 +1,20 @@
 #!/usr/bin/python3
 """A stand-in for the message editor, run in a tmux pane by capture_e2e_test.py.
 
-Usage: capture_e2e_editor.py SNAPMSG BODY GO_FILE RESULT_FILE
+Usage: capture_e2e_editor.py [--size COLUMNSxROWS] SNAPMSG BODY GO_FILE RESULT_FILE
 
-Draws a message screen in the editor's layout and colours, waits until GO_FILE exists, then runs
+Draws a message screen of COLUMNS x ROWS (80 x 25 unless given, the size of the pane it runs in) in
+the editor's layout and colours, waits until GO_FILE exists, then runs
 SNAPMSG BODY on its own terminal as an external tool that does not clear the screen, writes its exit
 code and any keys it left unread into RESULT_FILE (JSON) and waits to be ended. It draws nothing after the tool, so that the screen
 the test finds afterwards is what the tool left.
+
+On 80 x 25 the header is the one the editor's earlier versions showed there, with a Spanish date at
+column 64. On any other size it is the one its current version lays across the whole width W: the
+area ending at column W-3, before a blank and a line character, the date in English with seconds and
+no weekday at column W-19 ("12 Jan 98 21:05:32"), and a subject longer than the 75 characters that
+the archive keeps of it. The body and the status line are the same on every size, the status line
+on the last row.
 """
 
 import json
@@ -17,7 +25,11 @@ import termios
 import time
 import unicodedata
 
-COLUMNS = 80
+CLASSIC_SIZE = (80, 25)
+
+HEADER = "1;37;44"
+LABEL = "36;44"
+VALUE = "1;33;44"
 
 
 def width(text):
@@ -29,28 +41,51 @@ def width(text):
     return total
 
 
-def row(number, *pieces):
-    """Row `number` drawn whole: (SGR parameters, text) pieces, padded with blanks in the last colour."""
+def row(columns, number, *pieces):
+    """Row `number` drawn whole across `columns`: (SGR parameters, text) pieces, padded with blanks in
+    the last colour."""
     out = "\x1b[%d;1H" % (number + 1)
     used = 0
     for parameters, text in pieces:
         out += "\x1b[0%sm%s" % (";" + parameters if parameters else "", text)
         used += width(text)
-    assert used <= COLUMNS, (number, used)
-    return out + " " * (COLUMNS - used)
+    assert used <= columns, (number, used)
+    return out + " " * (columns - used)
 
 
-def screen():
-    header = "1;37;44"
-    label = "36;44"
-    value = "1;33;44"
-    rows = {
-        0: [(header, " Mensaje 12 de 40".ljust(71) + "NOTICIA  ")],
-        1: [(label, " Msg  :"), (value, " 12 de 40, respuesta al 7")],
-        2: [(label, " De   :"), (value, " " + "Juan P\u00e9rez".ljust(36) + "2:341/14".ljust(20) + "05 Ene 94")],
-        3: [(label, " Para :"), (value, " Todos")],
-        4: [(label, " Tema :"), (value, " Reuni\u00f3n de sysops")],
-        5: [("34", "\u2500" * COLUMNS)],
+def classic_header():
+    """The header of the editor's earlier versions, on 80 columns."""
+    return {
+        0: [(HEADER, " Mensaje 12 de 40".ljust(71) + "NOTICIA  ")],
+        1: [(LABEL, " Msg  :"), (VALUE, " 12 de 40, respuesta al 7")],
+        2: [(LABEL, " De   :"), (VALUE, " " + "Juan P\u00e9rez".ljust(36) + "2:341/14".ljust(20) + "05 Ene 94")],
+        3: [(LABEL, " Para :"), (VALUE, " Todos")],
+        4: [(LABEL, " Tema :"), (VALUE, " Reuni\u00f3n de sysops")],
+    }
+
+
+def current_header(columns):
+    """The header of the editor's current version, laid across `columns`."""
+    title, area, line = " Mensaje 3 de 17 ", "R34.SYSOP", "\u2550"  # ═
+    top = title + line * (columns - len(title) - len(area) - 3) + " " + area + " " + line
+    # The sender's value begins at column 7: the name at 8, the address at 44, the date at W-19.
+    name, address, date = "Mar\u00eda N\u00fa\u00f1ez", "2:341/14.7", "12 Jan 98 21:05:32"
+    sender = (" " + name.ljust(36) + address).ljust(columns - 19 - 7) + date
+    subject = ("Convocatoria de la reuni\u00f3n anual de sysops de la red: orden del d\u00eda, lugar, hora y "
+               "comida de despu\u00e9s")
+    return {
+        0: [(HEADER, top)],
+        1: [(LABEL, " Msg  :"), (VALUE, " 3 de 17")],
+        2: [(LABEL, " De   :"), (VALUE, sender)],
+        3: [(LABEL, " Para :"), (VALUE, " Todos los sysops")],
+        4: [(LABEL, " Tema :"), (VALUE, " " + subject)],
+    }
+
+
+def screen(columns, rows):
+    header = classic_header() if (columns, rows) == CLASSIC_SIZE else current_header(columns)
+    body = {
+        5: [("34", "\u2500" * columns)],
         6: [("", "Hola a todos,")],
         8: [("", "El s\u00e1bado nos reunimos en el local de siempre.")],
         10: [("", "Texto normal "), ("38;5;200", "en rosa de 256 colores"), ("", " y "),
@@ -65,10 +100,11 @@ def screen():
         14: [("44", "  bloque azul bajo la sombra".ljust(64))],
         16: [("", "Saludos,")],
         17: [("", "   Juan")],
-        24: [("7", " F1 Ayuda  Alt-X Salir  snapmsg: Alt-S".ljust(COLUMNS))],
+        rows - 1: [("7", " F1 Ayuda  Alt-X Salir  snapmsg: Alt-S".ljust(columns))],
     }
+    drawn = {**header, **body}
     # Every row is drawn whole, so that every cell has been written.
-    text = "".join(row(number, *rows.get(number, [("", "")])) for number in range(25))
+    text = "".join(row(columns, number, *drawn.get(number, [("", "")])) for number in range(rows))
     # The editor's cursor rests in the body.
     return "\x1b[0m\x1b[2J" + text + "\x1b[0m\x1b[10;13H"
 
@@ -90,8 +126,13 @@ def stray_keys():
 
 
 def main(arguments):
-    snapmsg, body, go_file, result_file = arguments[1:5]
-    sys.stdout.write(screen())
+    arguments = arguments[1:]
+    columns, rows = CLASSIC_SIZE
+    if arguments[:1] == ["--size"]:
+        columns, rows = (int(number) for number in arguments[1].split("x"))
+        arguments = arguments[2:]
+    snapmsg, body, go_file, result_file = arguments[:4]
+    sys.stdout.write(screen(columns, rows))
     sys.stdout.flush()
     while not os.path.exists(go_file):
         time.sleep(0.02)

@@ -6,7 +6,8 @@ Usage: capture_e2e_test.py SNAPMSG
 A private tmux server runs a stand-in editor (capture_e2e_editor.py) that draws a message header in
 the editor's layout and colours and then starts snapmsg as the editor would. A run without a body
 file must show the alert box over the editor's screen, wait for a key and put the screen back cell
-for cell; a run with a body file must store the message, which python3-dbfread then reads back.
+for cell; a run with a body file must store the message, which python3-dbfread then reads back. On a
+132 x 43 screen the editor lays its header across the width, and the body file is in UTF-8.
 Every test runs with snapmsg in a UTF-8 locale and again in the C locale, where the box is drawn in
 ASCII and the screen must still be put back exactly.
 
@@ -139,7 +140,7 @@ class TmuxServer:
         self.name = "snapmsg-e2e-%d-%s" % (os.getpid(), secrets.token_hex(4))
         self.config = os.path.join(directory, "tmux.conf")
         with open(self.config, "w") as config:
-            config.write("set -g status off\n")  # the pane gets all 25 rows
+            config.write("set -g status off\n")  # the pane gets every row of the window
         self.environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": directory,
                             "TMUX_TMPDIR": directory, "LANG": "C.UTF-8", "TERM": "xterm-256color"}
 
@@ -147,9 +148,10 @@ class TmuxServer:
         return subprocess.run(["tmux", "-u", "-L", self.name, "-f", self.config, *arguments], env=self.environment,
                               capture_output=True, timeout=WAIT_SECONDS, check=True).stdout.decode("utf-8")
 
-    def start(self, command):
-        """Starts `command` in a new 80 x 25 pane and gives the pane's id."""
-        return self.run("new-session", "-d", "-P", "-F", "#{pane_id}", "-x", "80", "-y", "25", "--", *command).strip()
+    def start(self, command, columns=80, rows=25):
+        """Starts `command` in a new pane of `columns` x `rows` and gives the pane's id."""
+        return self.run("new-session", "-d", "-P", "-F", "#{pane_id}", "-x", str(columns), "-y", str(rows), "--",
+                        *command).strip()
 
     def capture(self, pane):
         return self.run("capture-pane", "-p", "-e", "-N", "-t", pane)
@@ -185,14 +187,16 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         self.tmux.stop()
         self.temp.cleanup()
 
-    def start_editor(self, body):
-        """Starts the stand-in editor and gives its pane once the editor's screen stands."""
+    def start_editor(self, body, columns=80, rows=25):
+        """Starts the stand-in editor on a screen of `columns` x `rows` and gives its pane once the
+        editor's screen stands."""
         self.go = os.path.join(self.dir, "go")
         self.result = os.path.join(self.dir, "result")
         locale = ["%s=%s" % item for item in self.LOCALE.items()]
         command = ["env", "-u", "LC_ALL", "-u", "LC_CTYPE", "PYTHONCOERCECLOCALE=0", *locale,
-                   "SNAPMSG_DIR=" + self.dir, sys.executable, EDITOR, SNAPMSG, body, self.go, self.result]
-        pane = self.tmux.start(command)
+                   "SNAPMSG_DIR=" + self.dir, sys.executable, EDITOR, "--size", "%dx%d" % (columns, rows), SNAPMSG,
+                   body, self.go, self.result]
+        pane = self.tmux.start(command, columns, rows)
         wait_for("the editor's screen", lambda: "F1 Ayuda" in self.tmux.capture(pane))
         return pane
 
@@ -281,6 +285,49 @@ class SnapmsgInTmuxTest(unittest.TestCase):
             "SUBJECT": "Reuni\u00f3n de sysops",
             "TEXT": "Hola a todos,\r\n\r\nEl s\u00e1bado nos reunimos.\r\n" + long_line[:89] + "\r\n" +
                     long_line[89:] + "\r\nJuan\r\n",
+        }], records)
+
+    def test_wide_screen_and_a_utf8_body(self):
+        # On 132 columns the header is read where the editor lays it across the width: the area at
+        # W-3, the date, in English and not at Comienzo + W - 80, found on its row, the subject past
+        # column 77. The UTF-8 body reaches the memo in code page 437, its lines counted in characters.
+        import dbfread
+        body = os.path.join(self.dir, "mensaje.txt")
+        accents = "\u00e1\u00e9\u00ed\u00f3\u00fa" * 20  # 100 characters, 200 bytes
+        with open(body, "wb") as out:
+            out.write("\n".join([
+                "\u00a1Hola, se\u00f1ores!",
+                "La reuni\u00f3n ser\u00e1 el s\u00e1bado; el caf\u00e9 costar\u00e1 2 \u20ac y la paella 9 \u20ac.",
+                # 88 characters and a line end: one piece, though its 105 bytes are more than one.
+                "A\u00f1os, se\u00f1or\u00edas, ca\u00f1as, ni\u00f1as, pi\u00f1atas, alb\u00f3ndigas, jam\u00f3n, "
+                "ping\u00fcinos y m\u00e1s: \u00f1 \u00e1 \u00e9 \u00ed \u00f3 \u00fa \u00fc",
+                accents,
+                "Juan",
+            ]).encode("utf-8"))
+        pane = self.start_editor(body, 132, 43)
+        self.assertEqual("132,43", self.tmux.show(pane, "#{pane_width},#{pane_height}"))
+        before = self.tmux.capture(pane)
+        self.run_tool()
+        result = self.tool_result()
+        self.assertEqual(0, result["code"])
+        self.assertEqual("", result["stray"])
+        self.assertEqual(before, self.tmux.capture(pane))
+        self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))
+
+        table = dbfread.DBF(os.path.join(self.dir, "MSG.DBF"), encoding="cp437", char_decode_errors="strict")
+        records = [dict(record) for record in table]
+        self.assertEqual([{
+            "AREA": "R34.SYSOP",
+            "FROM": "Mar\u00eda N\u00fa\u00f1ez",
+            "FROMAD": "2:341/14.7",
+            "DATE": datetime.date(1998, 1, 12),
+            "TO": "Todos los sysops",
+            "SUBJECT": "Convocatoria de la reuni\u00f3n anual de sysops de la red: orden del d\u00eda, lugar,",
+            "TEXT": "\u00a1Hola, se\u00f1ores!\r\n"
+                    "La reuni\u00f3n ser\u00e1 el s\u00e1bado; el caf\u00e9 costar\u00e1 2 ? y la paella 9 ?.\r\n"
+                    "A\u00f1os, se\u00f1or\u00edas, ca\u00f1as, ni\u00f1as, pi\u00f1atas, alb\u00f3ndigas, jam\u00f3n, "
+                    "ping\u00fcinos y m\u00e1s: \u00f1 \u00e1 \u00e9 \u00ed \u00f3 \u00fa \u00fc\r\n" +
+                    accents[:89] + "\r\n" + accents[89:] + "\r\nJuan\r\n",
         }], records)
 
 

@@ -111,7 +111,9 @@ TEST_F(RoundTripTest, TheCheckForetellsWhatTheImportMakesOfEachMessage) {
        ReadBack::kChanged},
       {"a line feed in the subject", [](Fields& f) { f.subject = "uno\ndos"; }, Lines({"x"}), ReadBack::kChanged},
       {"a Ctrl-Z in the subject", [](Fields& f) { f.subject = "uno\x1A"; }, Lines({"x"}), ReadBack::kChanged},
-      {"a CR at the end of the subject", [](Fields& f) { f.subject = "uno\r"; }, Lines({"x"}), ReadBack::kSame},
+      {"a CR at the end of the subject", [](Fields& f) { f.subject = "uno\r"; }, Lines({"x"}), ReadBack::kChanged},
+      {"a name with an address in it", [](Fields& f) { f.from = std::string(27, 'n') + " 2:34/5"; }, Lines({"x"}),
+       ReadBack::kChanged},
       {"control characters in the name", [](Fields& f) { f.from = "\x01\x1B[31m\x7F"; }, Lines({"x"}), ReadBack::kSame},
       {"no date", [](Fields& f) { f.date = "        "; }, Lines({"x"}), ReadBack::kChanged},
       {"a year before 1900", [](Fields& f) { f.date = "18991231"; }, Lines({"x"}), ReadBack::kChanged},
@@ -119,12 +121,20 @@ TEST_F(RoundTripTest, TheCheckForetellsWhatTheImportMakesOfEachMessage) {
       {"a day that does not exist", [](Fields& f) { f.date = "19940230"; }, Lines({"x"}), ReadBack::kChanged},
       {"a body line that is a separator line", [](Fields&) {}, Lines({"antes", SeparatorLike(), "despu\x82s"}),
        ReadBack::kSplit},
-      {"a line of 89 characters and more", [](Fields&) {}, Lines({std::string(89, 'a'), "b", std::string(89, 'c')}),
+      {"a line of 89 characters and more", [](Fields&) {},
+       Lines({std::string(89, 'a'), "b", std::string(89, 'c'), "d"}), ReadBack::kSame},
+      {"a last line of 89 characters", [](Fields&) {}, Lines({"a", std::string(89, 'b')}), ReadBack::kChanged},
+      {"a separator line behind a line of 89", [](Fields&) {}, Lines({std::string(89, 'a'), SeparatorLike()}),
        ReadBack::kSame},
       {"a line of 89 characters and an empty one", [](Fields&) {}, Lines({std::string(89, 'a'), ""}), ReadBack::kSame},
-      {"a line of 88 ending in CR", [](Fields&) {}, Lines({std::string(87, 'a') + "\r"}), ReadBack::kSame},
+      {"a line ending in CR", [](Fields&) {}, Lines({std::string(87, 'a') + "\r"}), ReadBack::kChanged},
       {"a line of 90", [](Fields&) {}, Lines({std::string(90, 'a')}), ReadBack::kChanged},
-      {"a zero byte and a lone CR in the body", [](Fields&) {}, Lines({std::string("a\0b\rc", 5)}), ReadBack::kSame},
+      {"a zero byte in the body", [](Fields&) {}, Lines({std::string("a\0b", 3)}), ReadBack::kSame},
+      {"a lone CR in the body", [](Fields&) {}, Lines({"a\rb"}), ReadBack::kChanged},
+      {"a line of box characters in the body", [](Fields&) {}, Lines({std::string(79, '\xC4'), std::string(80, '=')}),
+       ReadBack::kSame},
+      {"a separator line after a form feed", [](Fields&) {}, Lines({"antes", "\x0C" + SeparatorLike(), "y"}),
+       ReadBack::kSplit},
       {"a bare LF in the body", [](Fields&) {}, std::string("uno\ndos\r\n"), ReadBack::kChanged},
       {"a Ctrl-Z in the body", [](Fields&) {}, std::string("uno\x1A\r\n"), ReadBack::kChanged},
       {"a last line without CR LF", [](Fields&) {}, std::string("uno\r\ndos"), ReadBack::kChanged},
@@ -222,13 +232,14 @@ class ExportMaker {
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
   // A byte of a message's text: mostly letters and signs, blanks (in runs too), CP437's upper half,
-  // control characters and zero bytes; never a line feed or a Ctrl-Z, which end lines and texts.
+  // control characters and zero bytes; never a line feed or a Ctrl-Z, which end lines and texts,
+  // nor a CR, which the importer drops wherever it stands.
   char TextByte(bool blanks) {
     const int kind = Between(1, 100);
     if (kind <= 55) return static_cast<char>(Between(0x21, 0x7E));
     if (kind <= 75) return blanks ? ' ' : 'b';
     if (kind <= 92) return static_cast<char>(Between(0x80, 0xFF));
-    const char controls[] = {'\0', '\x01', '\x07', '\t', '\x0B', '\r', '\x1B', '\x1F', '\x7F'};
+    const char controls[] = {'\0', '\x01', '\x07', '\t', '\x0B', '\x0C', '\x1B', '\x1F', '\x7F'};
     return controls[Between(0, static_cast<int>(sizeof controls) - 1)];
   }
 
@@ -265,10 +276,8 @@ class ExportMaker {
   std::string BodyLine() {
     const int lengths[] = {0, 88, 89, 90, 178, 179, 250};
     std::string line = Text(Chance(70) ? Between(0, 100) : lengths[Between(0, 6)]);
-    // No piece of it may be a separator line: its first character is never a line character.
-    for (std::size_t piece = 0; piece < line.size(); piece += 89) {
-      if (line[piece] == '\xC4' || line[piece] == '\xCD') line[piece] = 'y';
-    }
+    // It may not be a separator line: its first character is never a line character.
+    if (!line.empty() && (line[0] == '\xC4' || line[0] == '\xCD')) line[0] = 'y';
     return line;
   }
 

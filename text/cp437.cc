@@ -86,4 +86,41 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   return codePoint;
 }
 
+bool IsUtf8Start(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    // The well-formed sequences: the lead byte tells the length and the range of the second byte,
+    // which keeps out overlong forms, surrogates and code points past U+10FFFF; the rest are 80..BF.
+    int length = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) secondLow = 0xA0;
+      if (lead == 0xED) secondHigh = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) secondLow = 0x90;
+      if (lead == 0xF4) secondHigh = 0x8F;
+    } else {
+      return false;
+    }
+    for (int index = 1; index < length; ++index) {
+      if (at + static_cast<std::size_t>(index) == bytes.size()) return true;  // cut off by the end
+      const auto next = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(index)]);
+      const unsigned char low = index == 1 ? secondLow : 0x80;
+      const unsigned char high = index == 1 ? secondHigh : 0xBF;
+      if (next < low || next > high) return false;
+    }
+    at += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
 }  // namespace text

@@ -24,6 +24,10 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // longer form than it needs, a surrogate, past U+10FFFF) gives U+FFFD and takes one byte.
 char32_t DecodeUtf8(std::string_view text, std::size_t& at);
 
+// Whether `bytes` are well-formed UTF-8 (no malformed character as DecodeUtf8 sees one) up to
+// their end, which may cut off a last character: its bytes so far must begin a well-formed one.
+bool IsUtf8Start(std::string_view bytes);
+
 }  // namespace text
 
 #endif  // TEXT_CP437_H_

@@ -1,16 +1,16 @@
-#include "import/export_reader.h"
+#include "platform/cp437_text_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
-#include "import/message_importer.h"
 #include "text/cp437.h"
 
-namespace import {
+namespace platform {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr long kRunCharacters = 4096;  // the longest piece a DosTextReader gives
+constexpr long kRunCharacters = DosTextReader::kLongestPiece;
 constexpr char kNewline = '\n';
 constexpr int kEndOfText = 0x1A;
 constexpr char kUnknown = '?';
@@ -32,6 +32,10 @@ std::size_t UnfinishedBytes(std::string_view text) {
     return static_cast<std::size_t>(CharacterBytes(byte)) > back ? back : 0;
   }
   return 0;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The CP437 byte for a character that is no ASCII; U+FFFD, which stands for a malformed one, has
@@ -72,23 +76,18 @@ void AppendCp437(std::string& out, std::string_view utf8) {
 
 }  // namespace
 
-ExportReader::ExportReader(std::unique_ptr<platform::File> openFile)
-    : reader(std::move(openFile), platform::BareCarriageReturns::kKept),
-      pieceCharacters(MessageImporter::kLineCharacters) {}
-
-bool ExportReader::IsSeparatorLine(std::string_view line) const {
-  // Only the last piece of a line comes with its newline, and so only it can be a separator line.
-  const std::size_t lastPiece = line.size() % static_cast<std::size_t>(pieceCharacters);
-  return MessageImporter::IsSeparator(line.substr(line.size() - lastPiece), true);
+Cp437TextReader::Cp437TextReader(std::unique_ptr<File> file, long characters, TopLineTest topLineTest)
+    : reader(std::move(file)), pieceCharacters(characters), isTopLine(topLineTest) {
+  assert(pieceCharacters >= 1 && pieceCharacters <= DosTextReader::kLongestPiece);
 }
 
-void ExportReader::EndText() {
+void Cp437TextReader::EndText() {
   textEnded = true;
   AppendCp437(held, unfinished);  // a character cut off by the end of the text is broken
   unfinished.clear();
 }
 
-void ExportReader::Hold(std::string_view run, bool endsLine) {
+void Cp437TextReader::Hold(std::string_view run, bool endsLine) {
   if (encoding == Encoding::kUtf8) {
     std::string_view text = run;
     if (!unfinished.empty()) {
@@ -106,7 +105,7 @@ void ExportReader::Hold(std::string_view run, bool endsLine) {
   if (endsLine) held += kNewline;
 }
 
-bool ExportReader::Take() {
+bool Cp437TextReader::Take() {
   if (textEnded) return false;
   std::string_view run;
   bool endsLine = false;
@@ -118,50 +117,59 @@ bool ExportReader::Take() {
   return true;
 }
 
-void ExportReader::Decide() {
-  encoding = Encoding::kCp437;  // unless the mark or a separator line says otherwise
-  std::string lookAhead;        // the text as read, '\n' ending each line
-  std::string converted;        // a line of it as CP437, when it is UTF-8
-  std::size_t lineStart = 0;
+Cp437TextReader::Encoding Cp437TextReader::EncodingOf(std::string_view lookAhead) const {
+  const std::string_view start = lookAhead.substr(0, kLookAheadBytes);
+  const bool isUtf8 = !IsAscii(start) && text::IsUtf8Start(start);
+  if (isTopLine == nullptr) return isUtf8 ? Encoding::kUtf8 : Encoding::kCp437;
+  std::string converted;
+  // Only whole lines count: the look-ahead may end inside its last one.
+  for (std::size_t lineStart = 0, end; (end = lookAhead.find(kNewline, lineStart)) != std::string_view::npos;
+       lineStart = end + 1) {
+    const std::string_view line = lookAhead.substr(lineStart, end - lineStart);
+    const bool isAscii = IsAscii(line);
+    // A top line of '=' and blanks is the same in both character sets: the text around it decides.
+    if (isTopLine(line)) return !isAscii ? Encoding::kCp437 : isUtf8 ? Encoding::kUtf8 : Encoding::kCp437;
+    if (isAscii) continue;
+    converted.clear();
+    AppendCp437(converted, line);
+    if (isTopLine(converted)) return Encoding::kUtf8;
+  }
+  return Encoding::kCp437;
+}
+
+void Cp437TextReader::Decide() {
+  std::string lookAhead;  // the text as read, '\n' ending each line
   std::string_view run;
   bool endsLine = false;
   while (lookAhead.size() < kLookAheadBytes) {
     if (!reader.NextPiece(run, endsLine, kRunCharacters)) {
-      EndText();
+      textEnded = true;
       break;
     }
-    if (lookAhead.empty() && run.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      encoding = Encoding::kUtf8;
-      Hold(run.substr(kByteOrderMark.size()), endsLine);
-      return;
-    }
     lookAhead.append(run);
-    if (!endsLine) continue;
-    const std::string_view line = std::string_view(lookAhead).substr(lineStart);
-    const bool cp437Separator = IsSeparatorLine(line);
-    bool utf8Separator = false;
-    if (!cp437Separator) {
-      converted.clear();
-      AppendCp437(converted, line);
-      utf8Separator = IsSeparatorLine(converted);
-    }
-    lookAhead += kNewline;
-    lineStart = lookAhead.size();
-    if (utf8Separator) encoding = Encoding::kUtf8;
-    if (cp437Separator || utf8Separator) break;
+    if (endsLine) lookAhead += kNewline;
+  }
+  std::string_view text = lookAhead;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    encoding = Encoding::kUtf8;
+    text.remove_prefix(kByteOrderMark.size());
+  } else {
+    encoding = EncodingOf(text);
   }
   if (encoding == Encoding::kCp437) {
     held = std::move(lookAhead);
-    return;
+  } else {
+    // Each line read ahead is converted whole; the last one may go on in the file.
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(kNewline, start)) != std::string_view::npos; start = end + 1) {
+      Hold(text.substr(start, end - start), true);
+    }
+    Hold(text.substr(start), false);
   }
-  // The lines read ahead, each converted whole; the last of them is the separator line.
-  std::size_t start = 0;
-  for (std::size_t end; (end = lookAhead.find(kNewline, start)) != std::string::npos; start = end + 1) {
-    Hold(std::string_view(lookAhead).substr(start, end - start), true);
-  }
+  if (textEnded) EndText();
 }
 
-bool ExportReader::NextHeldPiece(std::string_view& text, bool& endsLine) {
+bool Cp437TextReader::NextHeldPiece(std::string_view& text, bool& endsLine) {
   if (encoding == Encoding::kUndecided) Decide();
   if (encoding == Encoding::kCp437 && heldStart == held.size()) {
     // What was read ahead is given out. A piece depends only on the text from its start on, so the
@@ -199,4 +207,4 @@ bool ExportReader::NextHeldPiece(std::string_view& text, bool& endsLine) {
   }
 }
 
-}  // namespace import
+}  // namespace platform
