@@ -156,6 +156,15 @@ TEST_F(MessageCaptureTest, BodyIsCopiedLineByLineInPiecesOf89) {
       {"no newline at the end", "uno\ndos", "uno\r\ndos\r\n"},
       {"an empty body", "", ""},
       {"a zero byte is kept", std::string("ab\0cd\nef\n", 9), std::string("ab\0cd\r\nef\r\n", 11)},
+      // The editor writes the body in the terminal's character set: a body in UTF-8 (a byte-order
+      // mark, or a character of several bytes in its first 64 KiB) is stored as the same body in
+      // CP437, '?' for what CP437 lacks; anything else is taken as CP437.
+      {"UTF-8", "Jos\xC3\xA9 Mu\xC3\xB1oz\r\n\xE2\x94\x80\xE2\x94\x80 5 \xE2\x82\xAC\r\n",
+       "Jos\x82 Mu\xA4oz\r\n\xC4\xC4 5 ?\r\n"},
+      {"UTF-8 with a byte-order mark, ASCII only", "\xEF\xBB\xBFHola\n", "Hola\r\n"},
+      {"89 characters of UTF-8, in one piece", std::string("\xC3\xB1") + std::string(88, 'n') + "x\n",
+       "\xA4" + std::string(88, 'n') + "\r\nx\r\n"},
+      {"CP437 that is no UTF-8", "Jos\x82 Mu\xA4oz\r\n", "Jos\x82 Mu\xA4oz\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -164,32 +173,6 @@ TEST_F(MessageCaptureTest, BodyIsCopiedLineByLineInPiecesOf89) {
     ASSERT_EQ(CaptureResult::kStored, Capture());
     EXPECT_EQ(c.memo, MemoAt(files.Contents(kMemo), 1));
     EXPECT_EQ(1u, RecordCount(files.Contents(kTable)));
-  }
-}
-
-// The editor writes the body in the display's character set: a body in UTF-8 (with a byte-order
-// mark, or with a character of several bytes in its first 64 KiB) is stored as the same body in
-// CP437, '?' for what CP437 lacks; anything else is taken as CP437.
-TEST_F(MessageCaptureTest, BodyInUtf8IsStoredInCp437) {
-  const struct {
-    const char* why;
-    std::string body;
-    std::string memo;
-  } cases[] = {
-      {"UTF-8", "Jos\xC3\xA9 Mu\xC3\xB1oz\r\n\xE2\x94\x80\xE2\x94\x80 5 \xE2\x82\xAC\r\n",
-       "Jos\x82 Mu\xA4oz\r\n\xC4\xC4 5 ?\r\n"},
-      {"UTF-8 with a byte-order mark, ASCII only", "\xEF\xBB\xBFHola\n", "Hola\r\n"},
-      {"89 characters of UTF-8 in a piece", std::string("\xC3\xB1") + std::string(88, 'n') + "x\n",
-       "\xA4" + std::string(88, 'n') + "\r\nx\r\n"},
-      {"CP437 that is no UTF-8", "Jos\x82 Mu\xA4oz\r\n", "Jos\x82 Mu\xA4oz\r\n"},
-      {"ASCII", "Hola\r\n", "Hola\r\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    Reset();
-    files.SetContents(kBody, c.body);
-    ASSERT_EQ(CaptureResult::kStored, Capture());
-    EXPECT_EQ(c.memo, MemoAt(files.Contents(kMemo), 1));
   }
 }
 

@@ -13,10 +13,14 @@ constexpr int kSeparatorCharacters = editor_header::kClassicWidth;
 constexpr int kAreaEnd = kSeparatorCharacters - editor_header::kAreaEndFromRight;
 constexpr int kSeparatorBlank = kSeparatorCharacters - editor_header::kBlankFromRight;
 
-// The labels of the editor's header lines, each six characters and the ':' at 6.
-constexpr const char* kFromLabel = " De   : ";
-constexpr const char* kToLabel = " Para : ";
-constexpr const char* kSubjectLabel = " Tema : ";
+// The labels of the editor's header lines, each six characters, the ':' and a blank before the field.
+constexpr std::string_view kFromLabel = " De   : ";
+constexpr std::string_view kToLabel = " Para : ";
+constexpr std::string_view kSubjectLabel = " Tema : ";
+static_assert(kFromLabel.find(':') == editor_header::kMarkColumn && kFromLabel.size() == kFieldColumn &&
+                  kToLabel.find(':') == editor_header::kMarkColumn && kToLabel.size() == kFieldColumn &&
+                  kSubjectLabel.find(':') == editor_header::kMarkColumn && kSubjectLabel.size() == kFieldColumn,
+              "each label puts its ':' where the importer looks for it, and its field where it is taken");
 
 void Put(std::string& line, std::size_t position, std::string_view text) {
   if (line.size() < position + text.size()) line.resize(position + text.size(), ' ');

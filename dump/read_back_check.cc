@@ -9,11 +9,10 @@
 namespace dump {
 namespace {
 
-constexpr char kEndOfText = '\x1A';
 constexpr std::size_t kPieceCharacters = editor_header::kPieceCharacters;
 
 // Text that reaches the importer as it is: no line end in it, no CR (the importer drops every one)
-// and nothing that ends the text.
+// and no 0x1A, which ends the text.
 bool IsPlainText(std::string_view text) {
   return text.find_first_of(std::string_view("\n\r\x1A", 3)) == std::string_view::npos;
 }

@@ -1,5 +1,6 @@
-// Runs loadmsg over an arbitrary export, twice, on files held in memory. The second run appends to
-// the table the first one left. Any crash, sanitizer finding or broken invariant below is a fault.
+// Runs loadmsg over an arbitrary export, twice, on files held in memory, and reads the same bytes
+// as snapmsg reads a body file. The second run appends to the table the first one left. Any crash,
+// sanitizer finding or broken invariant below is a fault.
 //
 // Input: the export. When it begins with '[', the text up to the first zero byte is SNAPMSG.INI
 // instead, and the export is the rest, so that the date settings vary too.
@@ -15,6 +16,7 @@
 #include "import/import_run.h"
 #include "msgdb/dbf_format.h"
 #include "msgdb/message_record.h"
+#include "platform/cp437_text_reader.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
@@ -87,6 +89,19 @@ void CheckConsole(const std::string& output, bool isUtf8) {
   }
 }
 
+// The same bytes read as snapmsg reads a body file: pieces of at most 89 CP437 characters, each
+// a line of the memo, with no CR, line end or 0x1A left in them.
+void CheckBodyReading(platform::MemoryFileSystem& files) {
+  platform::Cp437TextReader body(files.Open(kExport, platform::OpenMode::kRead), 89, nullptr);
+  std::string_view piece;
+  bool endsLine = false;
+  while (body.NextPiece(piece, endsLine)) {
+    Check(piece.size() <= 89, "a body piece holds at most 89 characters");
+    Check(piece.find_first_of(std::string_view("\r\n\x1A", 3)) == std::string_view::npos,
+          "a body piece holds no CR, line end or 0x1A");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string exportText(input);
   files.SetContents(kExport, exportText);
   platform::FixedClock clock({2024, 3, 5});
+  CheckBodyReading(files);
 
   platform::RecordingConsole plain;
   Check(import::RunImport({kExport}, kProgram, files, clock, plain) == import::ExitCode::kDone,

@@ -7,8 +7,6 @@
 namespace import {
 namespace {
 
-using editor_header::HeaderRow;
-
 bool IsBlankText(std::string_view text) {
   for (const char c : text) {
     if (c != ' ' && (c < '\t' || c > '\r')) return false;

@@ -209,6 +209,22 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         with open(self.result) as result:
             return json.load(result)
 
+    def store(self, body, columns=80, rows=25):
+        """Runs snapmsg on `body` over the editor's screen, checks that it stored the message and left
+        the screen alone, and gives the records of MSG.DBF as python3-dbfread reads them."""
+        import dbfread
+        pane = self.start_editor(body, columns, rows)
+        self.assertEqual("%d,%d" % (columns, rows), self.tmux.show(pane, "#{pane_width},#{pane_height}"))
+        before = self.tmux.capture(pane)
+        self.run_tool()
+        result = self.tool_result()
+        self.assertEqual(0, result["code"])
+        self.assertEqual("", result["stray"])
+        self.assertEqual(before, self.tmux.capture(pane))
+        self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))  # the success tones' bell
+        table = dbfread.DBF(os.path.join(self.dir, "MSG.DBF"), encoding="cp437", char_decode_errors="strict")
+        return [dict(record) for record in table]
+
     def test_alert_box_over_the_editor_and_the_screen_put_back(self):
         pane = self.start_editor(os.path.join(self.dir, "missing.txt"))
         before = self.tmux.capture(pane)
@@ -260,22 +276,11 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))  # the error tone's bell
 
     def test_message_is_stored_and_the_screen_left_alone(self):
-        import dbfread
         body = os.path.join(self.dir, "mensaje.txt")
         long_line = "x" * 100
         with open(body, "wb") as out:
             out.write(b"Hola a todos,\r\n\r\nEl s\xa0bado nos reunimos.\r\n" + long_line.encode() + b"\r\nJuan")
-        pane = self.start_editor(body)
-        before = self.tmux.capture(pane)
-        self.run_tool()
-        result = self.tool_result()
-        self.assertEqual(0, result["code"])
-        self.assertEqual("", result["stray"])
-        self.assertEqual(before, self.tmux.capture(pane))
-        self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))  # the success tones' bell
-
-        table = dbfread.DBF(os.path.join(self.dir, "MSG.DBF"), encoding="cp437", char_decode_errors="strict")
-        records = [dict(record) for record in table]
+        records = self.store(body)
         self.assertEqual([{
             "AREA": "NOTICIA",
             "FROM": "Juan P\u00e9rez",
@@ -291,7 +296,6 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         # On 132 columns the header is read where the editor lays it across the width: the area at
         # W-3, the date, in English and not at Comienzo + W - 80, found on its row, the subject past
         # column 77. The UTF-8 body reaches the memo in code page 437, its lines counted in characters.
-        import dbfread
         body = os.path.join(self.dir, "mensaje.txt")
         accents = "\u00e1\u00e9\u00ed\u00f3\u00fa" * 20  # 100 characters, 200 bytes
         with open(body, "wb") as out:
@@ -304,18 +308,7 @@ class SnapmsgInTmuxTest(unittest.TestCase):
                 accents,
                 "Juan",
             ]).encode("utf-8"))
-        pane = self.start_editor(body, 132, 43)
-        self.assertEqual("132,43", self.tmux.show(pane, "#{pane_width},#{pane_height}"))
-        before = self.tmux.capture(pane)
-        self.run_tool()
-        result = self.tool_result()
-        self.assertEqual(0, result["code"])
-        self.assertEqual("", result["stray"])
-        self.assertEqual(before, self.tmux.capture(pane))
-        self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))
-
-        table = dbfread.DBF(os.path.join(self.dir, "MSG.DBF"), encoding="cp437", char_decode_errors="strict")
-        records = [dict(record) for record in table]
+        records = self.store(body, 132, 43)
         self.assertEqual([{
             "AREA": "R34.SYSOP",
             "FROM": "Mar\u00eda N\u00fa\u00f1ez",
