@@ -24,7 +24,7 @@ constexpr int kSecondToneMs = 100;
 MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clock,
                                const terminal::TextScreen& editorScreen, terminal::Speaker& tones, AlertBox& alerts,
                                const settings::Settings& programSettings)
-    : messageTable(files, clock, silent),
+    : messageTable(files, clock, msgdb::WriterThread::kOwn),
       fileSystem(files),
       screen(editorScreen),
       speaker(tones),
@@ -44,10 +44,9 @@ OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std
   bodyStream = std::make_unique<platform::Cp437TextReader>(std::move(body), kBodyPieceCharacters, nullptr);
   bodyOpen = true;
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
-  const msgdb::TableResult opened = messageTable.Open();
+  const msgdb::ArchiveResult opened = messageTable.Open().result;
   if (opened.IsOk()) return OpenFilesResult::kOpened;
-  return opened.failedFile == msgdb::ArchiveFile::kMemo ? OpenFilesResult::kMemoNotOpened
-                                                        : OpenFilesResult::kTableNotOpened;
+  return opened.file == msgdb::ArchiveFile::kMemo ? OpenFilesResult::kMemoNotOpened : OpenFilesResult::kTableNotOpened;
 }
 
 CloseFilesResult MessageCapture::CloseFiles() {

@@ -11,7 +11,6 @@
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
 #include "platform/cp437_text_reader.h"
-#include "platform/discard_console.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "terminal/speaker.h"
@@ -58,7 +57,6 @@ class MessageCapture {
   CaptureResult Fail(CaptureResult result);
 
   std::unique_ptr<platform::Cp437TextReader> bodyStream;
-  platform::DiscardConsole silent;  // the table's console: this program prints nothing
   msgdb::MessageTable messageTable;
   bool bodyOpen = false;
 

@@ -75,10 +75,9 @@ class MessageCaptureTest : public ::testing::Test {
 
   // An empty MSG.DBF and MSG.DBT, as a run that stored nothing leaves them.
   void MakeEmptyTable() {
-    platform::RecordingConsole quiet;
-    msgdb::MessageTable table(files, clock, quiet);
+    msgdb::MessageTable table(files, clock, msgdb::WriterThread::kNone);
     table.path = kTable;
-    ASSERT_TRUE(table.Open().IsOk());
+    ASSERT_TRUE(table.Open().result.IsOk());
     ASSERT_TRUE(table.Close().IsOk());
   }
 
@@ -323,6 +322,47 @@ TEST_F(MessageCaptureTest, PowerCutAnywhereLeavesAWholeArchive) {
       EXPECT_TRUE(after.endsCleanly);
       EXPECT_EQ(reading.count + 1, after.count);
       EXPECT_EQ("Tercero\r\n", after.memos.back());
+    }
+  }
+}
+
+// The same on a disk that writes a page of 4 KiB at a time and may keep any page of what was not
+// made durable, for a capture into an archive of 18 messages: its record and its memo cross pages.
+// python3-dbf and our programs, which go by the count, and python3-dbfread, which reads records up
+// to the 0x1A whatever the count, each find the 18 or all 19, whole.
+TEST_F(MessageCaptureTest, PowerCutWithTornPagesLeavesWholeRecordsForEveryReader) {
+  std::string body;
+  for (int line = 0; line < 40; ++line) body += std::string(60, 'a' + line % 26) + "\r\n";
+  for (int index = 0; index < 18; ++index) ASSERT_EQ(CaptureResult::kStored, Capture());
+  const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
+  files.SetContents(kBody, body);
+  ASSERT_EQ(CaptureResult::kStored, Capture());
+  const msgdb::ArchiveReading complete = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
+  ASSERT_EQ(19u, complete.count);
+  bool ranToTheEnd = false;
+  for (int cut = 0; !ranToTheEnd; ++cut) {
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      SCOPED_TRACE(::testing::Message() << "power cut at operation " << cut << ", pattern " << pattern);
+      Reset();
+      files.SetContents(kTable, table0);
+      files.SetContents(kMemo, memo0);
+      files.SetContents(kBody, body);
+      files.TearWritesInto(4096);
+      files.CutPowerAt(cut);
+      (void)Capture();  // whatever the disk let it do
+      ranToTheEnd = !files.PowerIsOff();
+      files.RestorePower([pattern](int piece) { return pattern == 1 || (pattern == 2 && piece % 2 == 0); });
+      const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
+      const msgdb::ArchiveReading reading = msgdb::ReadArchive(table, memo);
+      ASSERT_TRUE(reading.IsSound()) << reading.problem;
+      ASSERT_TRUE(reading.count == 18 || reading.count == 19) << reading.count;
+      const msgdb::EndByteReading scanned = msgdb::ReadToEndByte(table, memo);
+      ASSERT_TRUE(scanned.problem.empty()) << scanned.problem;
+      ASSERT_TRUE(scanned.records.size() == 18 || scanned.records.size() == 19) << scanned.records.size();
+      for (std::size_t index = 0; index < scanned.records.size(); ++index) {
+        EXPECT_EQ(complete.records[index], scanned.records[index]) << index;
+        EXPECT_EQ(complete.memos[index], scanned.memos[index]) << index;
+      }
     }
   }
 }

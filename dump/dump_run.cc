@@ -109,7 +109,7 @@ class Dump {
   ExitCode Run(const std::string& programPath, MessageFilter& filter);
 
  private:
-  ExitCode ArchiveFailed(msgdb::ArchiveRead failure, std::uint32_t recordNumber);
+  ExitCode ArchiveFailed(msgdb::ArchiveResult failure, std::uint32_t recordNumber);
   ExitCode ExportFailed(ExportFileResult result);
   void Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, bool hasMemo, std::string_view body);
   void ShowMessage(std::string_view body);
@@ -133,25 +133,26 @@ class Dump {
   ReadBackCount changed;
 };
 
-ExitCode Dump::ArchiveFailed(msgdb::ArchiveRead failure, std::uint32_t recordNumber) {
+ExitCode Dump::ArchiveFailed(msgdb::ArchiveResult failure, std::uint32_t recordNumber) {
   output.Flush();  // what was shown stays before the line
   exportFile.Abandon();
   const char* text = dump_texts::kCannotOpen;
   switch (failure.status) {
-    case msgdb::ReadStatus::kForeign:
+    case msgdb::ArchiveStatus::kForeign:
       text = failure.file == msgdb::ArchiveFile::kMemo ? dump_texts::kForeignMemo : dump_texts::kForeignTable;
       break;
-    case msgdb::ReadStatus::kReadFailed:
+    case msgdb::ArchiveStatus::kIoError:
       if (recordNumber != 0) text = dump_texts::kCannotRead;
       break;
-    case msgdb::ReadStatus::kMemoOutside:
+    case msgdb::ArchiveStatus::kMemoOutside:
       text = dump_texts::kMemoOutside;
       break;
-    case msgdb::ReadStatus::kMemoWithoutEnd:
+    case msgdb::ArchiveStatus::kMemoWithoutEnd:
       text = dump_texts::kMemoWithoutEnd;
       break;
-    case msgdb::ReadStatus::kCannotOpen:
-    case msgdb::ReadStatus::kOk:
+    case msgdb::ArchiveStatus::kCannotOpen:
+    case msgdb::ArchiveStatus::kCannotClose:  // a reader closes nothing that could fail
+    case msgdb::ArchiveStatus::kOk:
       break;
   }
   platform::Print(errors, text,
@@ -245,12 +246,12 @@ ExitCode Dump::Run(const std::string& programPath, MessageFilter& filter) {
     return ExportFailed(ExportFileResult::kExists);  // before anything is read
   }
 
-  const msgdb::ArchiveRead opened = reader.Open(platform::SiblingPath(programPath, "MSG.DBF"));
+  const msgdb::ArchiveResult opened = reader.Open(platform::SiblingPath(programPath, "MSG.DBF"));
   if (!opened.IsOk()) return ArchiveFailed(opened, 0);
   // A list or a count needs no memo, and a damaged one is of no matter to it.
   const bool needsMemos = commandLine.form == OutputForm::kMessages || isExport || filter.NeedsBody();
   if (needsMemos) {
-    const msgdb::ArchiveRead memosOpened = reader.OpenMemos();
+    const msgdb::ArchiveResult memosOpened = reader.OpenMemos();
     if (!memosOpened.IsOk()) return ArchiveFailed(memosOpened, 0);
   }
   if (isExport) {
@@ -268,14 +269,14 @@ ExitCode Dump::Run(const std::string& programPath, MessageFilter& filter) {
   std::string body;
   for (std::uint32_t number = first; number >= first && number <= last; ++number) {
     const msgdb::MessageRecord* found = nullptr;
-    const msgdb::ArchiveRead read = reader.ReadRecord(number, found);
+    const msgdb::ArchiveResult read = reader.ReadRecord(number, found);
     if (!read.IsOk()) return ArchiveFailed(read, number);
     const msgdb::MessageRecord& record = *found;
     // Marked deleted by another dBase program: no longer a message of the archive.
     if (record.bytes[0] == kDeletedFlag || !filter.MatchesRecord(record)) continue;
     bool hasMemo = false;
     if (needsMemos) {
-      const msgdb::ArchiveRead memoRead = reader.ReadMemo(record, body, hasMemo);
+      const msgdb::ArchiveResult memoRead = reader.ReadMemo(record, body, hasMemo);
       if (!memoRead.IsOk()) return ArchiveFailed(memoRead, number);
       if (filter.NeedsBody() && !filter.MatchesBody(body)) continue;
     }

@@ -53,11 +53,11 @@ struct Stored {
 
 // Stores the messages into the archive of `tablePath` through the message table, as the programs
 // store them; false when a step failed.
-inline bool StoreArchive(platform::FileSystem& files, platform::Clock& clock, platform::Console& console,
+inline bool StoreArchive(platform::FileSystem& files, platform::Clock& clock, platform::Console& /*console*/,
                          const std::string& tablePath, const std::vector<Stored>& messages) {
-  msgdb::MessageTable table(files, clock, console);
+  msgdb::MessageTable table(files, clock, msgdb::WriterThread::kNone);
   table.path = tablePath;
-  if (!table.Open().IsOk()) return false;
+  if (!table.Open().result.IsOk()) return false;
   for (const Stored& message : messages) {
     msgdb::MessageRecord record = message.record;
     if (message.memo) {

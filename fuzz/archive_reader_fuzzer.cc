@@ -29,7 +29,10 @@ constexpr const char* kExport = "/out/export.txt";
 void ReadEveryRecord(platform::MemoryFileSystem& files, const std::string& table, const std::string& memo) {
   msgdb::ArchiveReader reader(files);
   if (!reader.Open(kTable).IsOk()) return;
-  Check(258 + 209 * static_cast<std::uint64_t>(reader.RecordCount()) <= table.size(),
+  // The header's length as the table gives it in bytes 8 and 9: 258, or 257 for descriptors ended
+  // by 0x0D alone.
+  const std::uint64_t headerLength = fuzz_checks::Uint32At(table, 8) & 0xFFFF;
+  Check(headerLength + 209 * static_cast<std::uint64_t>(reader.RecordCount()) <= table.size(),
         "only records that the table holds are counted");
   const bool memosOpened = reader.OpenMemos().IsOk();
   const msgdb::MessageRecord* record = nullptr;

@@ -17,7 +17,6 @@
 #include "msgdb/message_table.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
-#include "testing/recording_console.h"
 
 namespace {
 
@@ -69,14 +68,12 @@ void StoreAsMessageTable(const std::string& bytes) {
   platform::MemoryFileSystem files;
   files.SetContents(kTable, bytes);
   platform::FixedClock clock({2024, 3, 5});
-  platform::RecordingConsole console;
   std::uint32_t countBefore = 0;
   msgdb::MessageRecord record;
   {
-    msgdb::MessageTable table(files, clock, console);
+    msgdb::MessageTable table(files, clock, msgdb::WriterThread::kNone);
     table.path = kTable;
-    table.verbose = true;
-    if (!table.Open().IsOk()) {
+    if (!table.Open().result.IsOk()) {
       Check(!table.table.isOpen, "a refused table is not open");
       Check(files.Contents(kTable) == bytes, "a refused table is left as it was");
       Check(!files.Exists(kMemo), "a refused table gets no memo file");
@@ -94,9 +91,9 @@ void StoreAsMessageTable(const std::string& bytes) {
   }
 
   // Opened again, the table takes the new record as its last.
-  msgdb::MessageTable again(files, clock, console);
+  msgdb::MessageTable again(files, clock, msgdb::WriterThread::kNone);
   again.path = kTable;
-  Check(again.Open().IsOk(), "a table we appended to opens again");
+  Check(again.Open().result.IsOk(), "a table we appended to opens again");
   Check(again.table.recordCount == countBefore + 1, "the new record is counted");
   again.table.GoToRecord(again.table.recordCount);
   again.table.ReadNext();

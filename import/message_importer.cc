@@ -17,9 +17,7 @@ std::string_view Trimmed(std::string_view field) {
 }  // namespace
 
 MessageImporter::MessageImporter(platform::FileSystem& files, platform::Clock& clock, platform::Console& output)
-    : fileSystem(files), console(output), messageTable(files, clock, output) {
-  messageTable.verbose = true;
-}
+    : fileSystem(files), console(output), messageTable(files, clock, msgdb::WriterThread::kOwn) {}
 
 OpenResult MessageImporter::Open(const std::string& exportName, const std::string& programPath) {
   if (exportOpen) return OpenResult::kAlreadyOpen;
@@ -37,9 +35,14 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   waitingText.clear();
   platform::Print(console, import_texts::kReading, {text::FileName(exportName)});
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
-  const msgdb::TableResult opened = messageTable.Open();
-  if (!opened.IsOk()) {
-    failedFile = opened.failedFile;
+  const msgdb::TableOpened opened = messageTable.Open();
+  // What was made is told whatever the outcome; the table's line follows it in every case.
+  for (const bool made : {opened.created, opened.completed}) {
+    if (made) platform::Print(console, import_texts::kCreating, {text::FileName(messageTable.path)});
+  }
+  platform::Print(console, import_texts::kWriting, {text::FileName(messageTable.path)});
+  if (!opened.result.IsOk()) {
+    failedFile = opened.result.file;
     platform::Print(console, import_texts::kCannotOpen, {text::FileName(FailedPath())});
     return OpenResult::kTableNotOpened;
   }
@@ -52,11 +55,11 @@ CloseResult MessageImporter::Close() {
   if (!exportOpen) return CloseResult::kNotOpen;
   (void)exportStream->Close();  // read only: nothing of the export can be lost
   exportOpen = false;
-  const msgdb::TableResult closed = messageTable.Close();
+  const msgdb::ArchiveResult closed = messageTable.Close();
   tableClosed = closed.IsOk();
   if (!tableClosed) {
     writeFailed = true;
-    failedFile = closed.failedFile;
+    failedFile = closed.file;
   }
   SayWrittenLines();
   waitingLines.clear();  // what still waits speaks for messages that were not stored
@@ -151,16 +154,16 @@ ReadResult MessageImporter::StoreMessage() {
   std::string_view line;
   // The memo holds each line as read, zero bytes included, ended by CR LF.
   while (parser->NextBodyLine(line)) memo->WriteLine(line);
-  const msgdb::TableResult ended = messageTable.EndMemo(std::move(memo));
-  if (!ended.IsOk()) return WriteFailed(ended.failedFile);
+  const msgdb::ArchiveResult ended = messageTable.EndMemo(std::move(memo));
+  if (!ended.IsOk()) return WriteFailed(ended.file);
   if (parser->ReadFailed()) {
     // What was read of a message before a read error may be cut anywhere: the memo begun stays
     // unused space in MSG.DBT.
     somethingLeftOut = true;
     return ReadResult::kReadFailed;
   }
-  const msgdb::TableResult appended = messageTable.Append(record);
-  if (!appended.IsOk()) return WriteFailed(appended.failedFile);
+  const msgdb::ArchiveResult appended = messageTable.Append(record);
+  if (!appended.IsOk()) return WriteFailed(appended.file);
   ++recordsAppended;
   SayWrittenLines();
   return ReadResult::kStored;

@@ -593,6 +593,56 @@ TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
   }
 }
 
+// The same on a disk that writes a page of 4 KiB at a time and may keep any page of what was not
+// made durable, for an import of 40 messages into an archive of 18, whose records and memos cross
+// pages: python3-dbf and our programs, which go by the count, and python3-dbfread, which reads
+// records up to the 0x1A whatever the count, each find the 18 or all 58, whole.
+TEST_F(MessageImporterTest, PowerCutWithTornPagesLeavesWholeRecordsForEveryReader) {
+  std::string earlier, text;
+  for (int index = 1; index <= 58; ++index) {
+    Message message;
+    message.subject = "Mensaje " + std::to_string(index);
+    message.body = std::vector<std::string>(6, std::string(80, 'a' + index % 26));
+    (index <= 18 ? earlier : text) += Export(message);
+  }
+  ASSERT_EQ(ExitCode::kDone, Run(earlier));
+  const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
+  platform::RecordingConsole quiet;
+  platform::MemoryFileSystem whole;
+  whole.SetContents(kTable, table0);
+  whole.SetContents(kMemo, memo0);
+  whole.SetContents(kExport, text);
+  ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, whole, clock, quiet));
+  const msgdb::ArchiveReading complete = msgdb::ReadArchive(whole.Contents(kTable), whole.Contents(kMemo));
+  ASSERT_EQ(58u, complete.count);
+  bool ranToTheEnd = false;
+  for (int cut = 0; !ranToTheEnd; ++cut) {
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      SCOPED_TRACE(::testing::Message() << "power cut at operation " << cut << ", pattern " << pattern);
+      platform::MemoryFileSystem disk;
+      disk.SetContents(kTable, table0);
+      disk.SetContents(kMemo, memo0);
+      disk.SetContents(kExport, text);
+      disk.TearWritesInto(4096);
+      disk.CutPowerAt(cut);
+      (void)RunImport({kExport}, kProgram, disk, clock, quiet);  // whatever the disk let it do
+      ranToTheEnd = !disk.PowerIsOff();
+      disk.RestorePower([pattern](int piece) { return pattern == 1 || (pattern == 2 && piece % 2 == 0); });
+      const std::string table = disk.Contents(kTable), memo = disk.Contents(kMemo);
+      const msgdb::ArchiveReading reading = msgdb::ReadArchive(table, memo);
+      ASSERT_TRUE(reading.IsSound()) << reading.problem;
+      ASSERT_TRUE(reading.count == 18 || reading.count == 58) << reading.count;
+      const msgdb::EndByteReading scanned = msgdb::ReadToEndByte(table, memo);
+      ASSERT_TRUE(scanned.problem.empty()) << scanned.problem;
+      ASSERT_TRUE(scanned.records.size() == 18 || scanned.records.size() == 58) << scanned.records.size();
+      for (std::size_t index = 0; index < scanned.records.size(); ++index) {
+        EXPECT_EQ(complete.records[index], scanned.records[index]) << index;
+        EXPECT_EQ(complete.memos[index], scanned.memos[index]) << index;
+      }
+    }
+  }
+}
+
 // The same messages written in CP437 with CR LF, in UTF-8 with LF, and in UTF-8 with a byte-order
 // mark give the same MSG.DBF and MSG.DBT byte for byte (the clock is fixed, so even the date of the
 // last update agrees), and the same lines. Accents stand before the address and the date, whose

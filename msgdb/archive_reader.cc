@@ -3,97 +3,81 @@
 #include <algorithm>
 #include <cstring>
 
+#include "msgdb/archive_files.h"
 #include "msgdb/dbf_format.h"
-#include "msgdb/memo_file.h"
 #include "msgdb/memo_pointer.h"
 #include "msgdb/message_layout.h"
-#include "msgdb/message_table.h"
 
 namespace msgdb {
 namespace {
 
-constexpr int kHeaderBytesRead = 258;  // the header of a message table, the longest one taken
 constexpr std::uint32_t kChunkRecords = 4096;
 constexpr std::int64_t kWindowBytes = 256 * 1024;
 
-ArchiveRead Failed(ReadStatus status, ArchiveFile file) { return {status, file}; }
+ArchiveResult Failed(ArchiveStatus status, ArchiveFile file) { return {status, file}; }
 
-// Opens a file of the archive for reading; one that is no regular file is no file of an archive.
-ArchiveRead OpenForReading(platform::FileSystem& fileSystem, const std::string& path, ArchiveFile file,
-                           std::unique_ptr<platform::File>& handle) {
-  switch (fileSystem.Kind(path)) {
-    case platform::PathKind::kMissing:
-      return Failed(ReadStatus::kCannotOpen, file);
-    case platform::PathKind::kRegularFile:
-      break;
-    case platform::PathKind::kDirectory:
-    case platform::PathKind::kOther:
-      return Failed(ReadStatus::kForeign, file);
-  }
-  handle = fileSystem.Open(path, platform::OpenMode::kRead);
-  return handle ? ArchiveRead{} : Failed(ReadStatus::kCannotOpen, file);
+// Opens a file of the archive for reading.
+ArchiveResult OpenForReading(platform::FileSystem& fileSystem, const std::string& path, ArchiveFile file,
+                             std::unique_ptr<platform::File>& handle) {
+  const ArchiveStatus status = StatusOf(OpenArchiveFile(fileSystem, path, platform::OpenMode::kRead, handle));
+  return status == ArchiveStatus::kOk ? ArchiveResult{} : Failed(status, file);
 }
 
 }  // namespace
 
 ArchiveReader::ArchiveReader(platform::FileSystem& files) : fileSystem(files) {}
 
-ArchiveRead ArchiveReader::Open(const std::string& path) {
+ArchiveResult ArchiveReader::Open(const std::string& path) {
   tablePath = path;
-  memoPath = MessageTable::MemoPathFor(path);
+  memoPath.clear();  // found by OpenMemos
   recordCount = 0;
   chunkCount = 0;
   memos.reset();
   table.reset();
-  const ArchiveRead opened = OpenForReading(fileSystem, path, ArchiveFile::kTable, table);
+  const ArchiveResult opened = OpenForReading(fileSystem, path, ArchiveFile::kTable, table);
   if (!opened.IsOk()) return opened;
   // The header before the size: records that the count takes in are in the file before it is
   // written, so a size taken afterwards holds them.
-  char header[kHeaderBytesRead];
-  const long headerRead = table->ReadAt(0, header, kHeaderBytesRead);
+  char header[kMessageHeaderBytes];
+  const long headerRead = table->ReadAt(0, header, kMessageHeaderBytes);
   const std::int64_t size = table->Seek(0, platform::SeekFrom::kEnd);
-  if (headerRead < 0 || size < 0) return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
+  if (headerRead < 0 || size < 0) return Failed(ArchiveStatus::kIoError, ArchiveFile::kTable);
   if (!HasMessageLayout(std::string_view(header, static_cast<std::size_t>(headerRead)), size)) {
-    return Failed(ReadStatus::kForeign, ArchiveFile::kTable);
+    return Failed(ArchiveStatus::kForeign, ArchiveFile::kTable);
   }
   headerLength = GetUint16(header + kHeaderLengthOffset);
   recordCount = GetUint32(header + kRecordCountOffset);
   return {};
 }
 
-ArchiveRead ArchiveReader::OpenMemos() {
-  // Beside the file the table really is, as the writers keep it.
-  const std::string resolved = fileSystem.ResolvePath(tablePath);
-  memoPath = MessageTable::MemoPathFor(resolved.empty() ? tablePath : resolved);
+ArchiveResult ArchiveReader::OpenMemos() {
+  memoPath = MemoPathFor(fileSystem, tablePath);
   memos.reset();
   memoLimit = 0;
+  memoSize = 0;
   windowLength = 0;
   if (recordCount == 0) return {};  // nothing points into it
-  const ArchiveRead opened = OpenForReading(fileSystem, memoPath, ArchiveFile::kMemo, memos);
+  const ArchiveResult opened = OpenForReading(fileSystem, memoPath, ArchiveFile::kMemo, memos);
   if (!opened.IsOk()) return opened;
   char nextFree[kNextFreeBlockBytes];
-  const std::int64_t size = memos->Seek(0, platform::SeekFrom::kEnd);
-  if (size < 0) return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
-  if (size < kMemoBlockBytes) return Failed(ReadStatus::kForeign, ArchiveFile::kMemo);
+  memoSize = memos->Seek(0, platform::SeekFrom::kEnd);
+  if (memoSize < 0) return Failed(ArchiveStatus::kIoError, ArchiveFile::kMemo);
+  if (memoSize < kMemoBlockBytes) return Failed(ArchiveStatus::kForeign, ArchiveFile::kMemo);
   if (memos->ReadAt(0, nextFree, kNextFreeBlockBytes) != kNextFreeBlockBytes) {
-    return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
+    return Failed(ArchiveStatus::kIoError, ArchiveFile::kMemo);
   }
   nextFreeBlock = GetUint32(nextFree);
-  // A table's memo file points at most one block past its end; a foreign file's first bytes read
-  // as any number.
-  if (nextFreeBlock > static_cast<std::int64_t>(BlocksCovering(size)) + 1) {
-    return Failed(ReadStatus::kForeign, ArchiveFile::kMemo);
-  }
+  if (!IsMemoFileHeader(memoSize, nextFreeBlock)) return Failed(ArchiveStatus::kForeign, ArchiveFile::kMemo);
   // The counted records' memos were durable before the next free block that covers them was
   // written, and that before the count: whatever lies past it belongs to no counted record.
-  memoLimit = std::min<std::int64_t>(size, static_cast<std::int64_t>(nextFreeBlock) * kMemoBlockBytes);
+  memoLimit = std::min<std::int64_t>(memoSize, static_cast<std::int64_t>(nextFreeBlock) * kMemoBlockBytes);
   return {};
 }
 
-ArchiveRead ArchiveReader::ReadRecord(std::uint32_t recordNumber, const MessageRecord*& record) {
+ArchiveResult ArchiveReader::ReadRecord(std::uint32_t recordNumber, const MessageRecord*& record) {
   record = nullptr;
   if (!table || recordNumber == 0 || recordNumber > recordCount) {
-    return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
+    return Failed(ArchiveStatus::kIoError, ArchiveFile::kTable);
   }
   if (recordNumber < chunkFirst || recordNumber - chunkFirst >= chunkCount) {
     chunkCount = 0;
@@ -104,7 +88,7 @@ ArchiveRead ArchiveReader::ReadRecord(std::uint32_t recordNumber, const MessageR
     const auto bytes = static_cast<long>(count * sizeof(MessageRecord));
     const std::int64_t offset = headerLength + static_cast<std::int64_t>(recordNumber - 1) * kMessageRecordBytes;
     if (table->ReadAt(offset, reinterpret_cast<char*>(chunk.data()), bytes) != bytes) {
-      return Failed(ReadStatus::kReadFailed, ArchiveFile::kTable);
+      return Failed(ArchiveStatus::kIoError, ArchiveFile::kTable);
     }
     chunkFirst = recordNumber;
     chunkCount = count;
@@ -123,7 +107,7 @@ bool ArchiveReader::FillWindow(std::int64_t offset, std::int64_t limit) {
   return true;
 }
 
-ArchiveRead ArchiveReader::ReadMemo(const MessageRecord& record, std::string& body, bool& hasMemo) {
+ArchiveResult ArchiveReader::ReadMemo(const MessageRecord& record, std::string& body, bool& hasMemo) {
   body.clear();
   hasMemo = false;
   std::uint32_t block = 0;
@@ -131,23 +115,22 @@ ArchiveRead ArchiveReader::ReadMemo(const MessageRecord& record, std::string& bo
     case MemoPointer::kBlank:
       return {};
     case MemoPointer::kInvalid:
-      return Failed(ReadStatus::kMemoOutside, ArchiveFile::kMemo);
+      return Failed(ArchiveStatus::kMemoOutside, ArchiveFile::kMemo);
     case MemoPointer::kBlock:
       break;
   }
-  if (!memos) return Failed(ReadStatus::kCannotOpen, ArchiveFile::kMemo);
+  if (!memos) return Failed(ArchiveStatus::kCannotOpen, ArchiveFile::kMemo);
+  if (!IsMemoInUse(block, nextFreeBlock, memoSize)) return Failed(ArchiveStatus::kMemoOutside, ArchiveFile::kMemo);
   const std::int64_t start = static_cast<std::int64_t>(block) * kMemoBlockBytes;
-  // Block 0 is the header.
-  if (block == 0 || start >= memoLimit) return Failed(ReadStatus::kMemoOutside, ArchiveFile::kMemo);
 
   // The memo's end first, through the window; memos follow each other, so the next one is usually
   // in it already.
   std::int64_t end = -1;
   for (std::int64_t position = start; end < 0;) {
-    if (position + 1 >= memoLimit) return Failed(ReadStatus::kMemoWithoutEnd, ArchiveFile::kMemo);
+    if (position + 1 >= memoLimit) return Failed(ArchiveStatus::kMemoWithoutEnd, ArchiveFile::kMemo);
     // Both bytes of a 1A 1A must be in the window to be seen together.
     if (position < windowStart || position + 1 >= windowStart + windowLength) {
-      if (!FillWindow(position, memoLimit)) return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
+      if (!FillWindow(position, memoLimit)) return Failed(ArchiveStatus::kIoError, ArchiveFile::kMemo);
     }
     const char* from = window.data() + (position - windowStart);
     const auto* mark = static_cast<const char*>(
@@ -174,7 +157,7 @@ ArchiveRead ArchiveReader::ReadMemo(const MessageRecord& record, std::string& bo
   if (memos->ReadAt(start, body.data(), length) != length) {
     body.clear();
     hasMemo = false;
-    return Failed(ReadStatus::kReadFailed, ArchiveFile::kMemo);
+    return Failed(ArchiveStatus::kIoError, ArchiveFile::kMemo);
   }
   return {};
 }

@@ -6,29 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "msgdb/archive_result.h"
 #include "msgdb/message_record.h"
-#include "msgdb/table_result.h"
 #include "platform/file_system.h"
 
 namespace msgdb {
-
-// Outcome of an ArchiveReader operation.
-enum class [[nodiscard]] ReadStatus : std::int8_t{
-    kOk = 0,
-    kCannotOpen = 1,      // the file is missing, or cannot be opened for reading
-    kForeign = 2,         // MSG.DBF is no message table of this layout, or MSG.DBT no memo file of one
-    kReadFailed = 3,      // the disk gave fewer bytes than the file holds
-    kMemoOutside = 4,     // the record's TEXT names no block of MSG.DBT that holds memos
-    kMemoWithoutEnd = 5,  // no 1A 1A ends the memo before MSG.DBT's memos end
-};
-
-// An outcome and the file it concerns.
-struct [[nodiscard]] ArchiveRead {
-  ReadStatus status = ReadStatus::kOk;
-  ArchiveFile file = ArchiveFile::kNone;
-
-  bool IsOk() const { return status == ReadStatus::kOk; }
-};
 
 // Reads the archive while other programs may be writing it: MSG.DBF and MSG.DBT are opened for
 // reading only and no lock is taken, so a reader never waits for a writer, nor a writer for it.
@@ -42,21 +24,25 @@ class ArchiveReader {
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  // Opens MSG.DBF at `tablePath` and reads its header. Refused (kForeign) as the writers refuse it:
-  // not a message table of this layout, or shorter than its counted records.
-  ArchiveRead Open(const std::string& tablePath);
-  // Opens MSG.DBT beside the file MSG.DBF is (a symbolic link is followed), for ReadMemo. Refused
-  // when it is missing while records are counted (kCannotOpen), not a regular file, shorter than
-  // its header block, or with a next free block far past its end (kForeign). Call after Open.
-  ArchiveRead OpenMemos();
+  // Opens MSG.DBF at `tablePath` and reads its header. kCannotOpen when it is missing or cannot be
+  // opened; refused (kForeign) as the writers refuse it: no regular file, not a message table of
+  // this layout, or shorter than its counted records; kIoError when it cannot be read.
+  ArchiveResult Open(const std::string& tablePath);
+  // Opens MSG.DBT beside the file MSG.DBF is (see archive_files.h), for ReadMemo. Refused when it is
+  // missing while records are counted (kCannotOpen), or when it is no memo file of a table
+  // (kForeign): not a regular file, shorter than its header block, or with a next free block far
+  // past its end. Call after Open.
+  ArchiveResult OpenMemos();
 
   std::uint32_t RecordCount() const { return recordCount; }
   // Record `recordNumber`, counted from 1 to RecordCount, where it lies among those read in one
-  // chunk: `record` stays valid until the next ReadRecord, and null after a failure.
-  ArchiveRead ReadRecord(std::uint32_t recordNumber, const MessageRecord*& record);
+  // chunk: `record` stays valid until the next ReadRecord, and null after a failure (kIoError, for
+  // a number that names no counted record too).
+  ArchiveResult ReadRecord(std::uint32_t recordNumber, const MessageRecord*& record);
   // The memo that the record's TEXT points to, without its 1A 1A. A blank TEXT gives no memo:
-  // hasMemo false and an empty body. Needs OpenMemos.
-  ArchiveRead ReadMemo(const MessageRecord& record, std::string& body, bool& hasMemo);
+  // hasMemo false and an empty body. kMemoOutside when TEXT names no block that holds memos,
+  // kMemoWithoutEnd when no 1A 1A ends it there. Needs OpenMemos.
+  ArchiveResult ReadMemo(const MessageRecord& record, std::string& body, bool& hasMemo);
 
   std::string PathOf(ArchiveFile file) const { return file == ArchiveFile::kMemo ? memoPath : tablePath; }
 
@@ -75,9 +61,10 @@ class ArchiveReader {
   std::vector<MessageRecord> chunk;
   std::uint32_t chunkFirst = 0;
   std::uint32_t chunkCount = 0;
-  // MSG.DBT as found by OpenMemos: memos lie below memoLimit, the smaller of its size and its next
-  // free block's start. A window of its bytes from windowStart on.
+  // MSG.DBT as found by OpenMemos, its size and next free block: memos lie below memoLimit, the
+  // smaller of its size and its next free block's start. A window of its bytes from windowStart on.
   std::int64_t memoLimit = 0;
+  std::int64_t memoSize = 0;
   std::uint32_t nextFreeBlock = 0;
   std::vector<char> window;
   std::int64_t windowStart = 0;

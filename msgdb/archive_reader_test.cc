@@ -2,34 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "msgdb/message_table.h"
 #include "msgdb/test_archive.h"
 #include "msgdb/test_bytes.h"
-#include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
-#include "testing/recording_console.h"
 
 namespace msgdb {
 
-void PrintTo(const ArchiveRead& result, std::ostream* out) {
-  *out << "{status " << static_cast<int>(result.status) << ", file " << static_cast<int>(result.file) << "}";
-}
-
-inline bool operator==(ArchiveRead a, ArchiveRead b) { return a.status == b.status && a.file == b.file; }
-
 namespace {
 
+// Every archive here is written out by hand from the layout, byte by byte: never by our writer.
 constexpr const char* kTablePath = "/data/MSG.DBF";
 constexpr const char* kMemoPath = "/data/MSG.DBT";
-const ArchiveRead kOk;
-const ArchiveRead kTableForeign{ReadStatus::kForeign, ArchiveFile::kTable};
-const ArchiveRead kMemoForeign{ReadStatus::kForeign, ArchiveFile::kMemo};
-const ArchiveRead kMemoOutside{ReadStatus::kMemoOutside, ArchiveFile::kMemo};
-const ArchiveRead kMemoWithoutEnd{ReadStatus::kMemoWithoutEnd, ArchiveFile::kMemo};
+const ArchiveResult kOk;
+const ArchiveResult kTableForeign{ArchiveStatus::kForeign, ArchiveFile::kTable};
+const ArchiveResult kMemoForeign{ArchiveStatus::kForeign, ArchiveFile::kMemo};
+const ArchiveResult kMemoOutside{ArchiveStatus::kMemoOutside, ArchiveFile::kMemo};
+const ArchiveResult kMemoWithoutEnd{ArchiveStatus::kMemoWithoutEnd, ArchiveFile::kMemo};
 
 std::string Uint32(std::uint32_t value) {
   std::string bytes;
@@ -78,40 +69,19 @@ std::string MemoFile(std::uint32_t nextFree, const std::vector<std::pair<std::ui
 
 class ArchiveReaderTest : public ::testing::Test {
  protected:
-  // An archive of the bodies given, stored through the message table as the programs store it.
-  void StoreArchive(const std::vector<std::vector<std::string>>& bodies) {
-    MessageTable writer(files, clock, console);
-    writer.path = kTablePath;
-    ASSERT_TRUE(writer.Open().IsOk());
-    for (const auto& body : bodies) ASSERT_TRUE(StoreMessage(writer, body));
-    ASSERT_TRUE(writer.Close().IsOk());
-  }
-
-  bool StoreMessage(MessageTable& writer, const std::vector<std::string>& body) {
-    std::unique_ptr<MemoStream> stream;
-    std::uint32_t block = 0;
-    if (writer.BeginMemo(stream, block) != BeginMemoResult::kOk) return false;
-    for (const std::string& line : body) stream->WriteLine(line);
-    if (!writer.EndMemo(std::move(stream)).IsOk()) return false;
-    MessageRecord record;
-    std::string("NOTICIA").copy(record.Field(kAreaField), 7);
-    record.SetMemoBlock(block);
-    return writer.Append(record).IsOk();
-  }
-
   void SetArchive(const std::string& table, const std::string& memo) {
     files.SetContents(kTablePath, table);
     files.SetContents(kMemoPath, memo);
   }
 
   // What the reader gives for every record: its bytes and its memo, "-" for none.
-  std::vector<std::string> ReadAll(ArchiveReader& source, ArchiveRead* failure = nullptr) {
+  std::vector<std::string> ReadAll(ArchiveReader& source, ArchiveResult* failure = nullptr) {
     std::vector<std::string> read;
     for (std::uint32_t number = 1; number <= source.RecordCount(); ++number) {
       const MessageRecord* record = nullptr;
       std::string body;
       bool hasMemo = false;
-      ArchiveRead result = source.ReadRecord(number, record);
+      ArchiveResult result = source.ReadRecord(number, record);
       if (result.IsOk()) result = source.ReadMemo(*record, body, hasMemo);
       if (!result.IsOk()) {
         if (failure) *failure = result;
@@ -124,36 +94,26 @@ class ArchiveReaderTest : public ::testing::Test {
   }
 
   platform::MemoryFileSystem files;
-  platform::FixedClock clock{{2024, 3, 5}};
-  platform::RecordingConsole console;
   ArchiveReader reader{files};
 };
 
 TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsAndTheirMemosAsStored) {
-  StoreArchive({{"uno"},
-                {},
-                {"a", "",
-                 "b\x1A"
-                 "c"},
-                {std::string(600 * 1024, 'x')}});
-  const ArchiveReading stored = ReadArchive(files.Contents(kTablePath), files.Contents(kMemoPath));
-  ASSERT_TRUE(stored.IsSound()) << stored.problem;
+  const std::string third =
+      "a\r\n\r\nb\x1A"
+      "c\r\n";                                                       // a lone 0x1A is text
+  const std::string fourth = std::string(600 * 1024, 'x') + "\r\n";  // 1201 blocks with its 1A 1A
+  SetArchive(
+      TableHeader(4) + Record("UNO", "1") + Record("DOS", "2") + Record("TRES", "3") + Record("CUATRO", "4") + "\x1A",
+      MemoFile(1205, {{1, "uno\r\n\x1A\x1A"}, {2, "\x1A\x1A"}, {3, third + "\x1A\x1A"}, {4, fourth + "\x1A\x1A"}}));
   ASSERT_EQ(kOk, reader.Open(kTablePath));
   ASSERT_EQ(kOk, reader.OpenMemos());
   ASSERT_EQ(4u, reader.RecordCount());
-  std::vector<std::string> expected;
-  for (std::size_t index = 0; index < stored.records.size(); ++index) {
-    expected.push_back(stored.records[index]);
-    expected.push_back(stored.memos[index]);
-  }
-  EXPECT_EQ(expected, ReadAll(reader));
-  EXPECT_EQ(
-      "a\r\n\r\nb\x1A"
-      "c\r\n",
-      ReadAll(reader)[5]);  // a lone 0x1A is text
+  EXPECT_EQ((std::vector<std::string>{Record("UNO", "1"), "uno\r\n", Record("DOS", "2"), "", Record("TRES", "3"), third,
+                                      Record("CUATRO", "4"), fourth}),
+            ReadAll(reader));
   const MessageRecord* record = nullptr;
-  EXPECT_EQ(ReadStatus::kReadFailed, reader.ReadRecord(0, record).status);
-  EXPECT_EQ(ReadStatus::kReadFailed, reader.ReadRecord(5, record).status);
+  EXPECT_EQ(ArchiveStatus::kIoError, reader.ReadRecord(0, record).status);
+  EXPECT_EQ(ArchiveStatus::kIoError, reader.ReadRecord(5, record).status);
   EXPECT_EQ(nullptr, record);
 }
 
@@ -168,30 +128,30 @@ TEST_F(ArchiveReaderTest, RefusesWhatIsNoMessageTable) {
   const struct {
     const char* name;
     std::string table;
-    ReadStatus status;
+    ArchiveStatus status;
   } cases[] = {
-      {"the table as written", good, ReadStatus::kOk},
-      {"descriptors ended by 0x0D alone", shortTerminator, ReadStatus::kOk},
-      {"without the end-of-file byte", good.substr(0, good.size() - 1), ReadStatus::kOk},
-      {"empty", "", ReadStatus::kForeign},
-      {"a header cut short", good.substr(0, 31), ReadStatus::kForeign},
-      {"no memo file", with(0, Bytes("03")), ReadStatus::kForeign},
-      {"records of 210 bytes", with(10, Bytes("D2 00")), ReadStatus::kForeign},
-      {"a header of 290 bytes", with(8, Bytes("22 01")), ReadStatus::kForeign},
-      {"another field name", with(32, "AREX"), ReadStatus::kForeign},
-      {"another type", with(32 + 11, "M"), ReadStatus::kForeign},
-      {"another length", with(32 + 16, Bytes("1F")), ReadStatus::kForeign},
-      {"decimals", with(32 + 17, Bytes("01")), ReadStatus::kForeign},
-      {"more records counted than held", with(4, Bytes("02")), ReadStatus::kForeign},
+      {"the table as written", good, ArchiveStatus::kOk},
+      {"descriptors ended by 0x0D alone", shortTerminator, ArchiveStatus::kOk},
+      {"without the end-of-file byte", good.substr(0, good.size() - 1), ArchiveStatus::kOk},
+      {"empty", "", ArchiveStatus::kForeign},
+      {"a header cut short", good.substr(0, 31), ArchiveStatus::kForeign},
+      {"no memo file", with(0, Bytes("03")), ArchiveStatus::kForeign},
+      {"records of 210 bytes", with(10, Bytes("D2 00")), ArchiveStatus::kForeign},
+      {"a header of 290 bytes", with(8, Bytes("22 01")), ArchiveStatus::kForeign},
+      {"another field name", with(32, "AREX"), ArchiveStatus::kForeign},
+      {"another type", with(32 + 11, "M"), ArchiveStatus::kForeign},
+      {"another length", with(32 + 16, Bytes("1F")), ArchiveStatus::kForeign},
+      {"decimals", with(32 + 17, Bytes("01")), ArchiveStatus::kForeign},
+      {"more records counted than held", with(4, Bytes("02")), ArchiveStatus::kForeign},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     files.SetContents(kTablePath, c.table);
     EXPECT_EQ(c.status, reader.Open(kTablePath).status);
-    EXPECT_EQ(c.status == ReadStatus::kOk ? 1u : 0u, reader.RecordCount());
+    EXPECT_EQ(c.status == ArchiveStatus::kOk ? 1u : 0u, reader.RecordCount());
   }
   files.Remove(kTablePath);
-  EXPECT_EQ((ArchiveRead{ReadStatus::kCannotOpen, ArchiveFile::kTable}), reader.Open(kTablePath));
+  EXPECT_EQ((ArchiveResult{ArchiveStatus::kCannotOpen, ArchiveFile::kTable}), reader.Open(kTablePath));
   files.AddDirectory(kTablePath);
   EXPECT_EQ(kTableForeign, reader.Open(kTablePath));
 }
@@ -202,7 +162,7 @@ TEST_F(ArchiveReaderTest, AGoodTableCutAtEveryLengthIsReadOnlyWhole) {
   for (std::size_t length = 0; length <= good.size(); ++length) {
     SCOPED_TRACE(length);
     files.SetContents(kTablePath, good.substr(0, length));
-    ASSERT_EQ(length >= whole ? ReadStatus::kOk : ReadStatus::kForeign, reader.Open(kTablePath).status);
+    ASSERT_EQ(length >= whole ? ArchiveStatus::kOk : ArchiveStatus::kForeign, reader.Open(kTablePath).status);
     if (length >= whole) {
       EXPECT_EQ(4u, ReadAll(reader).size());
     }
@@ -214,10 +174,10 @@ TEST_F(ArchiveReaderTest, RefusesAMemoFileThatIsNoTables) {
   const struct {
     const char* name;
     std::string memo;  // "missing" for none
-    ArchiveRead result;
+    ArchiveResult result;
   } cases[] = {
       {"as written", MemoFile(2, {{1, "hola\r\n\x1A\x1A"}}), kOk},
-      {"missing", "missing", {ReadStatus::kCannotOpen, ArchiveFile::kMemo}},
+      {"missing", "missing", {ArchiveStatus::kCannotOpen, ArchiveFile::kMemo}},
       {"empty", "", kMemoForeign},
       {"shorter than its header", std::string(100, '\0'), kMemoForeign},
       {"a next free block far past its end", MemoFile(9, {{1, "hola\r\n\x1A\x1A"}}), kMemoForeign},
@@ -247,7 +207,7 @@ TEST_F(ArchiveReaderTest, NamesTheRecordWhoseMemoIsOutsideOrWithoutEnd) {
     const char* name;
     std::string text;  // TEXT of the second record
     std::string memo;
-    ArchiveRead result;
+    ArchiveResult result;
   } cases[] = {
       {"a memo of its own", "1", memo, kOk},
       {"no memo", "", memo, kOk},
@@ -266,7 +226,7 @@ TEST_F(ArchiveReaderTest, NamesTheRecordWhoseMemoIsOutsideOrWithoutEnd) {
     SetArchive(TableHeader(2) + Record("UNO", "1") + Record("DOS", c.text) + "\x1A", c.memo);
     ASSERT_EQ(kOk, reader.Open(kTablePath));
     ASSERT_EQ(kOk, reader.OpenMemos());
-    ArchiveRead failure;
+    ArchiveResult failure;
     const std::vector<std::string> read = ReadAll(reader, &failure);
     EXPECT_EQ(c.result, failure);
     ASSERT_EQ(c.result.IsOk() ? 4u : 2u, read.size());  // the first record is read either way
@@ -302,21 +262,22 @@ TEST_F(ArchiveReaderTest, ReadsMemosAcrossTheEdgesOfItsWindow) {
   EXPECT_EQ("", read[9]);
 }
 
-// A writer holds the table's lock and has written records behind the counted ones: the reader
-// neither waits nor sees them, and keeps the count it read after the writer commits.
+// A writer holds the table's lock and has written a record behind the counted ones, and its memo
+// behind the next free block: the reader neither waits nor sees them, and keeps the count it read
+// after the writer commits.
 TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsWhileAWriterAppends) {
-  StoreArchive({{"uno"}, {"dos"}});
-  MessageTable writer(files, clock, console);
-  writer.path = kTablePath;
-  ASSERT_TRUE(writer.Open().IsOk());
-  ASSERT_TRUE(StoreMessage(writer, {"tres"}));
-  ASSERT_TRUE(writer.WriteBatch().IsOk());
+  const std::string counted = Record("UNO", "1") + Record("DOS", "2");
+  const std::string third = Record("TRES", "3");
+  const std::vector<std::pair<std::uint32_t, std::string>> memos = {
+      {1, "uno\r\n\x1A\x1A"}, {2, "dos\r\n\x1A\x1A"}, {3, "tres\r\n\x1A\x1A"}};
+  // Behind the end byte, the new record but for its first byte, and an end byte of its own.
+  SetArchive(TableHeader(2) + counted + "\x1A" + third.substr(1) + "\x1A", MemoFile(3, memos));
   files.HoldLockElsewhere(kTablePath);  // the lock is of no matter to a reader
-  ASSERT_GT(files.Contents(kTablePath).size(), 258u + 2 * 209 + 1);
   ASSERT_EQ(kOk, reader.Open(kTablePath));
   ASSERT_EQ(kOk, reader.OpenMemos());
   EXPECT_EQ(2u, reader.RecordCount());
-  ASSERT_TRUE(writer.Close().IsOk());
+  // The writer commits: the record's first byte, the next free block, the count.
+  SetArchive(TableHeader(3) + counted + third + "\x1A", MemoFile(4, memos));
   const std::vector<std::string> read = ReadAll(reader);
   ASSERT_EQ(4u, read.size());
   EXPECT_EQ("dos\r\n", read[3]);
@@ -328,7 +289,7 @@ TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsWhileAWriterAppends) {
 }
 
 TEST_F(ArchiveReaderTest, FindsTheMemoFileBesideTheTableALinkNames) {
-  StoreArchive({{"uno"}});
+  SetArchive(TableHeader(1) + Record("NOTICIA", "1") + "\x1A", MemoFile(2, {{1, "uno\r\n\x1A\x1A"}}));
   files.AddSymbolicLink("/elsewhere/MSG.DBF", kTablePath);
   ASSERT_EQ(kOk, reader.Open("/elsewhere/MSG.DBF"));
   ASSERT_EQ(kOk, reader.OpenMemos());

@@ -96,7 +96,7 @@ void DbfTable::Create(const std::string& newPath, std::uint16_t newFieldCount, c
 bool DbfTable::OpenLocked(const std::string& newPath) {
   path = newPath;
   completedCreation = false;
-  writeback.Reset();
+  endByteSettled = false;
   handle = fileSystem.Open(path, platform::OpenMode::kReadWrite);
   if (!handle || !handle->LockExclusive(lockWaitMs)) {
     handle.reset();
@@ -200,10 +200,29 @@ void DbfTable::DropUncounted() {
                                                                            : DbfStatus::kIoError;
 }
 
+bool DbfTable::SettleEndByte() {
+  if (endByteSettled) return true;
+  const std::int64_t end = RecordOffset(recordCountInHeader + 1);
+  char byte = 0;
+  if (handle->ReadAt(end, &byte, 1) != 1 || byte != kEndOfFile) {
+    if (handle->WriteAt(end, &kEndOfFile, 1) != 1) return false;
+  }
+  // Even an end byte that was there already may not be on disk: a program that stopped before its
+  // sync leaves its writes in the system's cache, and a power cut could still take them.
+  if (!handle->Sync()) return false;
+  endByteSettled = true;
+  return true;
+}
+
 bool DbfTable::Commit() {
   if (recordCount != recordCountInHeader) {
-    // The records must be on disk before the count that makes them part of the table.
-    if (!EndFileAfter(recordCount) || !handle->Sync()) {
+    // The records go to disk behind the end byte first; then their first byte over it, by which
+    // readers that read up to the end byte find them, and only then the count, which the other
+    // readers go by: neither kind ever finds a record that is not whole, nor one counted that
+    // begins with the end byte.
+    const char first = firstAppendedByte;
+    if (!EndFileAfter(recordCount) || !handle->Sync() ||
+        handle->WriteAt(RecordOffset(recordCountInHeader + 1), &first, 1) != 1 || !handle->Sync()) {
       DropAppends();
       return false;
     }
@@ -269,12 +288,39 @@ void DbfTable::AppendRecords(const char* images, std::uint32_t count) {
     return;
   }
   const long bytes = static_cast<long>(count) * recordLength;
-  const std::int64_t offset = RecordOffset(recordCount + 1);
-  const long written = handle->WriteAt(offset, images, bytes);
-  writeback.Written(*handle, offset, written);  // so that Close finds little left to make durable
+  if (bytes == 0) {
+    status = DbfStatus::kOk;
+    return;
+  }
+  // The first record behind the counted ones goes out without its first byte: the end byte stays in
+  // its place until Close has made the records durable.
+  long heldBack = 0;
+  if (recordCount == recordCountInHeader) {
+    if (!SettleEndByte()) {
+      status = DbfStatus::kIoError;
+      return;
+    }
+    firstAppendedByte = images[0];
+    heldBack = 1;
+  }
+  const long written = handle->WriteAt(RecordOffset(recordCount + 1) + heldBack, images + heldBack, bytes - heldBack);
   // Only whole records count; the next append goes over the rest, and Close cuts it off.
-  recordCount += static_cast<std::uint32_t>(written > 0 && recordLength > 0 ? written / recordLength : 0);
-  status = written == bytes ? DbfStatus::kOk : DbfStatus::kIoError;
+  const long reached = written < 0 ? 0 : written + heldBack;
+  recordCount += static_cast<std::uint32_t>(recordLength > 0 ? reached / recordLength : 0);
+  status = written == bytes - heldBack ? DbfStatus::kOk : DbfStatus::kIoError;
+}
+
+void DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, char* images) {
+  if (!isOpen) {
+    status = DbfStatus::kIoError;
+    return;
+  }
+  if (first == 0 || first > recordCount || count > recordCount - first + 1) {
+    status = DbfStatus::kRefused;
+    return;
+  }
+  const long bytes = static_cast<long>(count) * recordLength;
+  status = handle->ReadAt(RecordOffset(first), images, bytes) == bytes ? DbfStatus::kOk : DbfStatus::kIoError;
 }
 
 void DbfTable::DropAppends() {
@@ -283,6 +329,7 @@ void DbfTable::DropAppends() {
     return;
   }
   recordCount = recordCountInHeader;
+  endByteSettled = false;  // written again now, and not made durable
   status = EndFileAfter(recordCount) ? DbfStatus::kOk : DbfStatus::kIoError;
 }
 

@@ -8,9 +8,9 @@
 
 #include "msgdb/dbf_status.h"
 #include "msgdb/field_spec.h"
-#include "msgdb/writeback_pacer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/writeback_hints.h"
 
 namespace msgdb {
 
@@ -19,9 +19,11 @@ namespace msgdb {
 //
 // The record count in the header is the commit: records appended since opening lie behind the
 // counted ones and count in recordCount at once, but the header counts them only when Close has made
-// them durable. A program that stops before that leaves the table as it was, and the next one cuts
-// what it left (DropUncounted). The file system and the clock must outlive the table; destroying an
-// open table closes it.
+// them durable. Until then the end byte 0x1A stays right behind the counted records, and the new
+// ones are written from the byte after it: a reader that reads up to the 0x1A never meets a record
+// that is not whole. A program that stops before its Close leaves the table as it was, and the next
+// one cuts what it left (DropUncounted). The file system and the clock must outlive the table;
+// destroying an open table closes it.
 class DbfTable {
  public:
   DbfTable(platform::FileSystem& files, platform::Clock& today);
@@ -43,12 +45,13 @@ class DbfTable {
   // Cuts off whatever lies behind the counted records: what a program that stopped before its
   // Close left there. Every reader then sees the counted records alone.
   void DropUncounted();
-  // Commits and closes: ends the file with 0x1A right behind the last record, makes the records
-  // durable, then writes today's date and the record count into the header (and the code page mark
-  // where the header had none) and makes that durable too. The file is closed in every case. When
-  // the records cannot be made durable, or the header not written, they are dropped again and the
-  // count stays as it was (kIoError); a failed last sync gives kIoError with the count written but
-  // perhaps not durable, and a failed close kNoMemory. kIoError when not open.
+  // Commits and closes. With records appended: ends the file with 0x1A right behind the last one and
+  // makes the records durable, then writes the first byte of the first of them over the old 0x1A and
+  // makes that durable; then, appended or not, writes today's date and the record count into the
+  // header (and the code page mark where the header had none) and makes that durable too. The file
+  // is closed in every case. When a step before the count's sync fails, the appended records are
+  // dropped again and the count stays as it was (kIoError); a failed last sync gives kIoError with
+  // the count written but perhaps not durable, and a failed close kNoMemory. kIoError when not open.
   void Close();
   // Closes the file without writing anything and sets kIoError: for a file that the owner refuses.
   void CloseRefused();
@@ -58,8 +61,14 @@ class DbfTable {
   // file; a failed write leaves it uncounted (kIoError), and the next append goes over it.
   void AppendBuffer();
   // Writes `count` records of recordLength bytes each behind the last record, in one write;
-  // recordCount grows by those that reached the file whole (kIoError when that is not all).
+  // recordCount grows by those that reached the file whole (kIoError when that is not all). The
+  // first record behind the counted ones keeps its first byte in memory, for Close; before it goes
+  // out, the end byte behind the counted records is written where it is missing and made durable,
+  // once per opening.
   void AppendRecords(const char* images, std::uint32_t count);
+  // Reads `count` records from record `first` on (counted from 1) into `images`, in one read;
+  // kRefused when they are not all among the counted ones. The position stays.
+  void ReadRecords(std::uint32_t first, std::uint32_t count, char* images);
   // Forgets the records appended since opening: the file ends behind the counted ones again.
   void DropAppends();
   // Positions at record n, counted from 1. kRefused, position unchanged, for 0 or past the last.
@@ -70,6 +79,11 @@ class DbfTable {
   void LoadDescriptors();
   // Size of the open file in bytes; -1 when not open or on error.
   std::int64_t FileSize();
+  // Where the next record goes: right behind the last one that recordCount counts.
+  std::int64_t AppendOffset() const { return RecordOffset(recordCount + 1); }
+  // The speed hints of the open file, for a writer that streams records into it; null when closed
+  // or when the platform has none.
+  platform::WritebackHints* Hints() const { return handle ? platform::WritebackHintsOf(*handle) : nullptr; }
 
   DbfStatus status = DbfStatus::kOk;
   bool isOpen = false;
@@ -99,6 +113,9 @@ class DbfTable {
   void Abandon(DbfStatus failure);  // closes a file that failed to open
   // Ends the file right behind record `records`: with the end byte where there is room for it.
   bool EndFileAfter(std::uint32_t records);
+  // Makes sure that the end byte lies right behind the counted records on disk, as the first new
+  // record's place; false (kIoError) when it cannot be written or made durable.
+  bool SettleEndByte();
   bool Commit();
   std::int64_t RecordOffset(std::uint32_t recordNumber) const;
 
@@ -106,7 +123,8 @@ class DbfTable {
   platform::Clock& clock;
   std::unique_ptr<platform::File> handle;
   std::uint32_t recordCountInHeader = 0;  // what the header on disk counts
-  WritebackPacer writeback;
+  bool endByteSettled = false;            // this table made the end byte behind them durable
+  char firstAppendedByte = 0;             // held back from the first record behind the counted ones
 };
 
 // The header that DbfTable::Create writes for `fields` on the date given (year - 1900, month, day).

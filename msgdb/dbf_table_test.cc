@@ -199,6 +199,39 @@ TEST_F(DbfTableTest, CloseCountsOnlyRecordsMadeDurableFirst) {
   }
 }
 
+// Until Close, the end byte stays right behind the counted records and the new ones lie behind it,
+// the first without its first byte; Close puts that byte over the end byte once they are durable.
+TEST_F(DbfTableTest, AppendedRecordsWaitBehindTheEndByteUntilClose) {
+  MakeTwoRecordTable();
+  const int syncsBefore = files.SyncCount(kPath);
+  table.Open(kPath);
+  table.Append(" e5f66");
+  table.Append(" g7h88");
+  ASSERT_EQ(DbfStatus::kOk, table.status);
+  std::string file = files.Contents(kPath);
+  EXPECT_EQ(Bytes("02 00 00 00"), file.substr(4, 4));
+  EXPECT_EQ(std::string(" a1b22 c3d44") + Bytes("1A") + "e5f66 g7h88", file.substr(98));
+  table.Close();
+  ASSERT_EQ(DbfStatus::kOk, table.status);
+  file = files.Contents(kPath);
+  EXPECT_EQ(Bytes("04 00 00 00"), file.substr(4, 4));
+  EXPECT_EQ(std::string(" a1b22 c3d44 e5f66 g7h88") + Bytes("1A"), file.substr(98));
+  // The end byte, the records behind it, their first byte, the count: each made durable in turn.
+  EXPECT_EQ(syncsBefore + 4, files.SyncCount(kPath));
+}
+
+// A table just made has no end byte: it is written, and made durable, before the first record goes
+// behind it.
+TEST_F(DbfTableTest, ANewTableGetsItsEndByteBeforeItsFirstRecord) {
+  const FieldSpec fields[] = {Field("N", 'C', 2), Field("V", 'C', 3)};
+  table.Create(kPath, 2, fields);
+  ASSERT_EQ(98u, files.Contents(kPath).size());
+  table.Append(" a1b22");
+  ASSERT_EQ(DbfStatus::kOk, table.status);
+  EXPECT_EQ(Bytes("1A") + "a1b22", files.Contents(kPath).substr(98));
+  EXPECT_EQ(1, files.SyncCount(kPath));
+}
+
 TEST_F(DbfTableTest, PowerCutDuringCloseLeavesTheOldCountOrTheNewWithItsRecords) {
   MakeTwoRecordTable();
   const std::string before = files.Contents(kPath);
@@ -224,6 +257,40 @@ TEST_F(DbfTableTest, PowerCutDuringCloseLeavesTheOldCountOrTheNewWithItsRecords)
       ASSERT_TRUE(count == 2 || count == 4) << count;
       ASSERT_GE(file.size(), 98u + 6 * count);
       EXPECT_EQ(std::string(" a1b22 c3d44 e5f66 g7h88").substr(0, 6 * count), file.substr(98, 6 * count));
+    }
+  }
+}
+
+// The same on a disk that writes 4 bytes at a time, a piece of a record: whatever it keeps of the
+// writes not made durable, a reader that reads records up to the end byte or the end of the file,
+// as python3-dbfread does, finds the old records or all of them, each whole.
+TEST_F(DbfTableTest, PowerCutWithTornWritesShowsEndByteReadersWholeRecords) {
+  MakeTwoRecordTable();
+  const std::string before = files.Contents(kPath);
+  const std::string records = " a1b22 c3d44 e5f66 g7h88 i9j00";
+  bool ranToTheEnd = false;
+  for (int cut = 0; !ranToTheEnd; ++cut) {
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      SCOPED_TRACE(::testing::Message() << "power cut at operation " << cut << ", pattern " << pattern);
+      platform::MemoryFileSystem disk;
+      disk.SetContents(kPath, before);
+      disk.TearWritesInto(4);
+      {
+        DbfTable closing(disk, clock);
+        closing.Open(kPath);
+        disk.CutPowerAt(disk.DiskOperations() + cut);
+        closing.AppendRecords(" e5f66 g7h88 i9j00", 3);
+        closing.Close();
+      }
+      ranToTheEnd = !disk.PowerIsOff();
+      disk.RestorePower([pattern](int piece) { return pattern == 1 || (pattern > 1 && piece % 2 == pattern - 2); });
+      const std::string file = disk.Contents(kPath);
+      const std::uint32_t count = GetUint32(file.data() + 4);
+      ASSERT_TRUE(count == 2 || count == 5) << count;
+      EXPECT_EQ(records.substr(0, 6 * count), file.substr(98, 6 * count));
+      std::string found;  // what such a reader finds, record after record
+      for (std::size_t at = 98; at < file.size() && file[at] != '\x1A'; at += 6) found += file.substr(at, 6);
+      EXPECT_TRUE(found == records.substr(0, 12) || found == records) << found;
     }
   }
 }

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "msgdb/archive_files.h"
 #include "msgdb/dbf_format.h"
 
 namespace msgdb {
-
-std::uint32_t BlocksCovering(std::int64_t size) {
-  return static_cast<std::uint32_t>((size + kMemoBlockBytes - 1) / kMemoBlockBytes);
-}
 
 MemoFile::MemoFile(platform::FileSystem& files) : fileSystem(files) {}
 
@@ -19,32 +16,36 @@ platform::PlaceResult MemoFile::Create(const std::string& path) {
 }
 
 MemoOpenResult MemoFile::Open(const std::string& path) {
-  switch (fileSystem.Kind(path)) {
-    case platform::PathKind::kMissing:
-      return MemoOpenResult::kMissing;
-    case platform::PathKind::kRegularFile:
+  headerNextFree = 0;
+  fileSize = 0;
+  switch (OpenArchiveFile(fileSystem, path, platform::OpenMode::kReadWrite, file)) {
+    case OpenedFile::kOpened:
       break;
-    case platform::PathKind::kDirectory:
-    case platform::PathKind::kOther:
-      return MemoOpenResult::kRefused;
+    case OpenedFile::kMissing:
+      return MemoOpenResult::kMissing;
+    case OpenedFile::kNotAFile:
+      return MemoOpenResult::kForeign;
+    case OpenedFile::kCannotOpen:
+      return MemoOpenResult::kCannotOpen;
   }
-  file = fileSystem.Open(path, platform::OpenMode::kReadWrite);
-  if (!file) return MemoOpenResult::kRefused;
   fileSize = file->Seek(0, platform::SeekFrom::kEnd);
-  writeback.Reset();
-  char header[kNextFreeBlockBytes] = {};
-  bool usable = fileSize == 0;
-  if (fileSize >= kMemoBlockBytes && file->ReadAt(0, header, kNextFreeBlockBytes) == kNextFreeBlockBytes) {
-    headerNextFree = GetUint32(header);
-    // Ours points at most one block past the end; a foreign file's first bytes read as any number.
-    usable = headerNextFree <= static_cast<std::int64_t>(BlocksCovering(fileSize)) + 1;
+  MemoOpenResult result = MemoOpenResult::kOpened;
+  if (fileSize < 0) {
+    result = MemoOpenResult::kReadFailed;
+  } else if (fileSize > 0) {
+    char header[kNextFreeBlockBytes] = {};
+    if (fileSize >= kMemoBlockBytes && file->ReadAt(0, header, kNextFreeBlockBytes) != kNextFreeBlockBytes) {
+      result = MemoOpenResult::kReadFailed;
+    } else {
+      headerNextFree = GetUint32(header);
+      if (!IsMemoFileHeader(fileSize, headerNextFree)) result = MemoOpenResult::kForeign;
+    }
   }
-  if (!usable) {
+  if (result != MemoOpenResult::kOpened) {
     (void)file->Close();  // only read from
     file.reset();
-    return MemoOpenResult::kRefused;
   }
-  return MemoOpenResult::kOpened;
+  return result;
 }
 
 std::int64_t MemoFile::FreeSpaceStart() const {
@@ -57,7 +58,6 @@ bool MemoFile::Append(std::string_view bytes) {
   const auto count = static_cast<long>(bytes.size());
   const long written = file ? file->WriteAt(fileSize, bytes.data(), count) : -1;
   if (written <= 0) return count == 0;
-  writeback.Written(*file, fileSize, written);
   fileSize += written;
   return written == count;
 }

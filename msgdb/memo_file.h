@@ -6,17 +6,19 @@
 #include <string>
 #include <string_view>
 
-#include "msgdb/writeback_pacer.h"
 #include "platform/file_system.h"
+#include "platform/writeback_hints.h"
 
 namespace msgdb {
 
-// Outcome of MemoFile::Open.
+// Outcome of MemoFile::Open; nothing is written in any case.
 enum class [[nodiscard]] MemoOpenResult : std::int8_t{
     kOpened = 0,
-    kMissing = 1,  // nothing is there
-    kRefused = 2,  // no memo file of a table: not a regular file, cut inside its header, a next free
-                   // block far past its end, or a file that cannot be opened for writing; nothing written
+    kMissing = 1,     // nothing is there
+    kCannotOpen = 2,  // a regular file that cannot be opened for writing
+    kForeign = 3,     // no memo file of a table: not a regular file, cut inside its header, or a next
+                      // free block far past its end
+    kReadFailed = 4,  // its header could not be read
 };
 
 // A table's memo file (MSG.DBT) while the table is open: 512-byte blocks, block 0 the header whose
@@ -42,23 +44,22 @@ class MemoFile {
   // that stopped early lie behind that block, so that those are never written over.
   std::int64_t FreeSpaceStart() const;
 
-  // Writes bytes at the end of the file; those that reached it count in size() (false when not all).
+  // Writes bytes at the end of the file; those that reached it count in Size() (false when not all).
   bool Append(std::string_view bytes);
   // Writes the header's next free block: the first block behind everything in the file.
   bool WriteNextFreeBlock();
   bool Sync();
   bool Close();  // false when the platform reports a failure; closed either way
+  // The speed hints of the open file, for a writer that streams memos into it; null when closed
+  // or when the platform has none.
+  platform::WritebackHints* Hints() const { return file ? platform::WritebackHintsOf(*file) : nullptr; }
 
  private:
   platform::FileSystem& fileSystem;
   std::unique_ptr<platform::File> file;
   std::uint32_t headerNextFree = 0;
   std::int64_t fileSize = 0;
-  WritebackPacer writeback;
 };
-
-// The number of 512-byte blocks that hold `size` bytes: size / 512 rounded up.
-std::uint32_t BlocksCovering(std::int64_t size);
 
 }  // namespace msgdb
 

@@ -7,9 +7,8 @@
 namespace msgdb {
 
 bool HasMessageTableLengths(std::uint16_t headerLength, std::uint16_t recordLength) {
-  constexpr int kHeaderLength = kDescriptorBytes * (kMessageFieldCount + 1) + kHeaderTrailerBytes;
-  static_assert(kHeaderLength == 258, "seven descriptors");
-  return recordLength == kMessageRecordBytes && (headerLength == kHeaderLength || headerLength == kHeaderLength - 1);
+  return recordLength == kMessageRecordBytes &&
+         (headerLength == kMessageHeaderBytes || headerLength == kShortMessageHeaderBytes);
 }
 
 bool HasMessageFields(const FieldSpec* fields, std::uint16_t fieldCount) {

@@ -4,13 +4,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "msgdb/dbf_format.h"
 #include "msgdb/field_spec.h"
+#include "msgdb/message_record.h"
 
 namespace msgdb {
 
+// The header of a message table: the file header, a descriptor per field and 0D 00, 258 bytes.
+// Some writers end the descriptors with 0x0D alone, one byte shorter; records then start there.
+constexpr int kMessageHeaderBytes = kFileHeaderBytes + kDescriptorBytes * kMessageFieldCount + kHeaderTrailerBytes;
+constexpr int kShortMessageHeaderBytes = kMessageHeaderBytes - 1;
+
 // Whether a dBase file is a message table of this layout: version 0x83 (a table with a memo file),
-// the seven fields of messageSchema, a header of 258 bytes (or 257, its descriptors ended by 0x0D
-// alone), records of 209 bytes, and a file long enough for the records its header counts.
+// the seven fields of messageSchema, a header of kMessageHeaderBytes (or kShortMessageHeaderBytes),
+// records of 209 bytes, and a file long enough for the records its header counts.
 // `header` holds the first bytes of the file, its whole header at least; `fileSize` is its size.
 bool HasMessageLayout(std::string_view header, std::int64_t fileSize);
 

@@ -1,65 +1,88 @@
 #include "msgdb/message_table.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "msgdb/archive_files.h"
 #include "msgdb/dbf_format.h"
 #include "msgdb/memo_pointer.h"
 #include "msgdb/message_layout.h"
-#include "text/console_text.h"
 
 namespace msgdb {
 namespace {
 
-// The lines the table prints for the import program; %s is the path of MSG.DBF.
-constexpr const char* kCreatingText = "Creando el fichero %s\n";
-constexpr const char* kWritingText = "Escribiendo el fichero %s\n\n";
+// The records read to find the last one with a memo: as many as one read of this holds. A table
+// whose last records have no memo has few of them in a row; more than this is not guessed at.
+constexpr std::uint32_t kMemoCheckBytes = 64 * 1024;
+constexpr std::uint32_t kMemoCheckRecords = kMemoCheckBytes / kMessageRecordBytes;
 
-// A batch goes out at the first line or record that takes it to kMessageBatchBytes. Every memo takes
-// up a block of its own at least, so records never fill half as much as their memos.
-constexpr std::size_t kMemoBatchRoom = kMessageBatchBytes + 4096;
-constexpr std::size_t kRecordBatchRoom = kMessageBatchBytes / 2 + 4096;
-static_assert(kMessageRecordBytes * 2 < kMemoBlockBytes, "a record takes less than half its memo's block");
-// Block numbers are 32-bit, in the memo file's header as in TEXT.
-constexpr std::int64_t kMemoFileLimit = static_cast<std::int64_t>(kMemoBlockBytes) * 0xFFFFFFFFLL;
-
-std::int64_t BlockStartAtOrAfter(std::int64_t offset) {
-  return static_cast<std::int64_t>(BlocksCovering(offset)) * kMemoBlockBytes;
-}
+ArchiveResult TableFailure(ArchiveStatus status) { return {status, ArchiveFile::kTable}; }
+ArchiveResult MemoFailure(ArchiveStatus status) { return {status, ArchiveFile::kMemo}; }
 
 }  // namespace
 
-void MemoStream::Write(std::string_view bytes) { table.AddToMemo(bytes, false); }
+void MemoStream::Write(std::string_view bytes) { writer.AddToMemo(bytes); }
 
-void MemoStream::WriteLine(std::string_view text) { table.AddToMemo(text, true); }
+void MemoStream::WriteLine(std::string_view text) { writer.AddLineToMemo(text); }
 
-MessageTable::MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output)
-    : table(files, clock), fileSystem(files), console(output), memoFile(files) {}
+MessageTable::MessageTable(platform::FileSystem& files, platform::Clock& clock, WriterThread writerThread)
+    : table(files, clock), fileSystem(files), memoFile(files), writer(memoFile, table, writerThread) {}
 
-std::string MessageTable::MemoPathFor(const std::string& tablePath) {
-  std::string memo = tablePath;
-  if (!memo.empty()) memo.back() = 'T';
-  return memo;
-}
-
-TableResult MessageTable::Create() {
+bool MessageTable::Create(TableOpened& opened) {
+  // The memo file comes first: a reader that finds the table must find its memo file too. Files
+  // another program made meanwhile are opened afterwards; ours that could not be made durable are
+  // not written to, even where their names are there: those names could be gone after a power cut.
+  if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing &&
+      memoFile.Create(memoPath) == platform::PlaceResult::kFailed) {
+    opened.result = MemoFailure(ArchiveStatus::kCannotOpen);
+    return false;
+  }
+  opened.created = true;
   table.Create(path, kMessageFieldCount, messageSchema.data());
-  if (verbose) platform::Print(console, kCreatingText, {text::FileName(path)});
-  if (table.status == DbfStatus::kOk) return {};
-  return {table.status, ArchiveFile::kTable};
+  if (table.status == DbfStatus::kIoError) {
+    opened.result = TableFailure(ArchiveStatus::kCannotOpen);
+    return false;
+  }
+  return true;  // made, or made by another program meanwhile (kRefused): opened below either way
 }
 
-bool MessageTable::IsMessageTable() {
-  if (!table.hasMemo || !HasMessageTableLengths(table.headerLength, table.recordLength)) return false;
-  if (table.FileSize() < table.dataEnd) return false;
+ArchiveResult MessageTable::CheckTable() {
+  // Appending to anything else would damage it further.
+  const ArchiveResult foreign = TableFailure(ArchiveStatus::kForeign);
+  if (!table.hasMemo || !HasMessageTableLengths(table.headerLength, table.recordLength)) return foreign;
+  const std::int64_t size = table.FileSize();
+  if (size < 0) return TableFailure(ArchiveStatus::kIoError);
+  if (size < table.dataEnd) return foreign;
   table.LoadDescriptors();
-  return table.status == DbfStatus::kOk && HasMessageFields(table.descriptors.get(), table.fieldCount);
+  if (table.status != DbfStatus::kOk) return TableFailure(ArchiveStatus::kIoError);
+  return HasMessageFields(table.descriptors.get(), table.fieldCount) ? ArchiveResult{} : foreign;
 }
 
-TableResult MessageTable::OpenMemoFile() {
-  const TableResult refused{DbfStatus::kIoError, ArchiveFile::kMemo};
-  // Beside the file the table really is: records and memos must never be split across directories.
-  const std::string resolved = fileSystem.ResolvePath(path);
-  memoPath = MemoPathFor(resolved.empty() ? path : resolved);
+ArchiveResult MessageTable::CheckLastMemo() {
+  const std::uint32_t count = std::min(table.recordCount, kMemoCheckRecords);
+  const std::uint32_t first = table.recordCount - count + 1;
+  std::vector<char> records(static_cast<std::size_t>(count) * kMessageRecordBytes);
+  table.ReadRecords(first, count, records.data());
+  if (table.status != DbfStatus::kOk) return TableFailure(ArchiveStatus::kIoError);
+  const ArchiveResult foreign = MemoFailure(ArchiveStatus::kForeign);
+  for (std::uint32_t index = count; index-- > 0;) {
+    const char* text = records.data() + static_cast<std::size_t>(index) * kMessageRecordBytes + kTextField.offset;
+    std::uint32_t block = 0;
+    switch (ParseMemoPointer(std::string_view(text, kTextField.width), block)) {
+      case MemoPointer::kBlank:
+        continue;  // no memo: the one before tells where the memos end
+      case MemoPointer::kBlock:
+        return IsMemoInUse(block, memoFile.NextFreeBlock(), memoFile.Size()) ? ArchiveResult{} : foreign;
+      case MemoPointer::kInvalid:
+        return foreign;
+    }
+  }
+  // No record among them has a memo: fine when they are all there are, and no guess otherwise.
+  return first == 1 ? ArchiveResult{} : foreign;
+}
+
+ArchiveResult MessageTable::OpenMemoFile() {
+  memoPath = MemoPathFor(fileSystem, path);
   MemoOpenResult opened = memoFile.Open(memoPath);
   if (opened == MemoOpenResult::kMissing && table.recordCount == 0) {
     // A new table's memo file, or one lost while nothing pointed into it. The table's lock keeps
@@ -67,177 +90,100 @@ TableResult MessageTable::OpenMemoFile() {
     (void)memoFile.Create(memoPath);  // Open tells whether it is there now
     opened = memoFile.Open(memoPath);
   }
-  if (opened != MemoOpenResult::kOpened) return refused;
-  if (table.recordCount == 0) return {};
-  // Records point into this file: it must hold at least the last one's memo.
-  if (memoFile.Size() == 0) return refused;
-  table.GoToRecord(table.recordCount);
-  if (table.status == DbfStatus::kOk) table.ReadNext();
-  if (table.status != DbfStatus::kOk) return {table.status, ArchiveFile::kTable};
-  std::uint32_t lastBlock = 0;
-  switch (
-      ParseMemoPointer(std::string_view(table.recordBuffer.get() + kTextField.offset, kTextField.width), lastBlock)) {
-    case MemoPointer::kBlank:
-      return {};
-    case MemoPointer::kBlock:
-      return lastBlock < memoFile.NextFreeBlock() ? TableResult{} : refused;
-    case MemoPointer::kInvalid:
+  switch (opened) {
+    case MemoOpenResult::kOpened:
       break;
+    case MemoOpenResult::kMissing:
+    case MemoOpenResult::kCannotOpen:
+      return MemoFailure(ArchiveStatus::kCannotOpen);
+    case MemoOpenResult::kForeign:
+      return MemoFailure(ArchiveStatus::kForeign);
+    case MemoOpenResult::kReadFailed:
+      return MemoFailure(ArchiveStatus::kIoError);
   }
-  return refused;
+  if (table.recordCount == 0) return {};
+  // Records point into this file: it must hold memos (block 0 is its header), and the last memo.
+  if (memoFile.Size() == 0 || memoFile.NextFreeBlock() == 0) return MemoFailure(ArchiveStatus::kForeign);
+  return CheckLastMemo();
 }
 
-TableResult MessageTable::Open() {
+TableOpened MessageTable::Open() {
+  TableOpened opened;
   if (table.isOpen) {
     // Nothing is made or opened again.
-    if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
-    return table.status == DbfStatus::kOk ? TableResult{} : TableResult{table.status, ArchiveFile::kTable};
+    if (table.status != DbfStatus::kOk) opened.result = TableFailure(ArchiveStatus::kIoError);
+    return opened;
+  }
+  isWriting = false;
+  recordsCommitted = 0;
+  (void)memoFile.Close();  // left open by nothing but a run whose Close was never called
+  memoPath = MemoPathFor(fileSystem, path);
+  if (!FileExists(fileSystem, path) && !Create(opened)) return opened;
+
+  table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());
+  opened.completed = table.completedCreation;
+  if (table.status != DbfStatus::kOk) {
+    opened.result = TableFailure(ArchiveStatus::kCannotOpen);
+  } else {
+    opened.result = CheckTable();
+    if (opened.result.IsOk()) opened.result = OpenMemoFile();
+  }
+  if (opened.result.IsOk()) {
+    table.DropUncounted();
+    if (table.status != DbfStatus::kOk) opened.result = TableFailure(ArchiveStatus::kIoError);
+  }
+  if (!opened.result.IsOk()) {
+    if (table.isOpen) table.CloseRefused();
+    (void)memoFile.Close();  // only read from
+    return opened;
   }
   writer.Start();
-  pendingMemos.Clear();
-  pendingRecords.Clear();
-  ReserveBatchRoom();
-  memoWritten = isClosed = false;
-  recordsCommitted = 0;
-  failure = {};
-  (void)memoFile.Close();  // left open by nothing but a run whose Close was never called
-  memoPath = MemoPathFor(path);
-
-  if (!FileExists(fileSystem, path)) {
-    // The memo file comes first: a reader that finds the table must find its memo file too. Files
-    // another program made meanwhile are opened below; ours that could not be made durable are not
-    // written to, even where their names are there: those names could be gone after a power cut.
-    TableResult made;
-    if (fileSystem.Kind(memoPath) == platform::PathKind::kMissing &&
-        memoFile.Create(memoPath) == platform::PlaceResult::kFailed) {
-      made = {DbfStatus::kIoError, ArchiveFile::kMemo};
-    } else if (Create().status == DbfStatus::kIoError) {
-      made = {DbfStatus::kIoError, ArchiveFile::kTable};
-    }
-    if (!made.IsOk()) {
-      if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
-      return made;
-    }
-  }
-  table.OpenCompleting(path, kMessageFieldCount, messageSchema.data());
-  if (table.completedCreation && verbose) platform::Print(console, kCreatingText, {text::FileName(path)});
-  TableResult result;
-  if (table.status != DbfStatus::kOk) {
-    result = {table.status, ArchiveFile::kTable};
-  } else if (!IsMessageTable()) {
-    result = {DbfStatus::kIoError, ArchiveFile::kTable};  // appending would damage it further
-  } else {
-    result = OpenMemoFile();
-  }
-  if (result.IsOk()) {
-    table.DropUncounted();
-    if (table.status != DbfStatus::kOk) result = {table.status, ArchiveFile::kTable};
-    memoEnd = memoFile.Size();
-    memoFreeStart = memoFile.FreeSpaceStart();
-  }
-  if (!result.IsOk() && table.isOpen) {
-    table.CloseRefused();
-    (void)memoFile.Close();  // only read from
-  }
-  if (verbose) platform::Print(console, kWritingText, {text::FileName(path)});
-  return result;
+  isWriting = true;
+  return opened;
 }
 
-void MessageTable::ReserveBatchRoom() {
-  // Room for a whole batch at once, so that the buffers never grow past it; the writer hands the
-  // room back with the buffers it has written, or empty ones the first times.
-  pendingMemos.Reserve(kMemoBatchRoom);
-  pendingRecords.Reserve(kRecordBatchRoom);
+ArchiveResult MessageTable::Append(const MessageRecord& record) {
+  if (!table.isOpen) return TableFailure(ArchiveStatus::kCannotOpen);
+  return writer.AddRecord(std::string_view(record.bytes.data(), record.bytes.size()));
 }
 
-bool MessageTable::WritingFailed() {
-  if (!failure.IsOk()) return true;
-  if (!writer.HasFailed()) return false;
-  failure = writer.Failure();
-  return true;
-}
-
-TableResult MessageTable::Append(const MessageRecord& record) {
-  if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
-  if (WritingFailed()) return failure;
-  pendingRecords.Append(std::string_view(record.bytes.data(), record.bytes.size()));
-  if (pendingRecords.Size() >= kMessageBatchBytes || pendingMemos.Size() >= kMessageBatchBytes) return HandBatch();
-  return {};
-}
-
-TableResult MessageTable::WriteBatch() {
-  const TableResult handed = HandBatch();
-  if (!handed.IsOk()) return handed;
-  writer.Drain();
-  return WritingFailed() ? failure : TableResult{};
-}
-
-TableResult MessageTable::HandBatch() {
-  if (WritingFailed()) return failure;
-  if (!table.isOpen) return {DbfStatus::kIoError, ArchiveFile::kTable};
-  if (pendingMemos.IsEmpty() && pendingRecords.IsEmpty()) return {};
-  memoWritten = memoWritten || !pendingMemos.IsEmpty();
-  memoEnd += static_cast<std::int64_t>(pendingMemos.Size());
-  writer.Hand(pendingMemos, pendingRecords);
-  ReserveBatchRoom();
-  return WritingFailed() ? failure : TableResult{};
-}
-
-TableResult MessageTable::Close() {
+ArchiveResult MessageTable::Close() {
   if (!table.isOpen) {
     (void)memoFile.Close();  // nothing was written through it without the table
-    return {DbfStatus::kIoError, ArchiveFile::kTable};
+    return TableFailure(ArchiveStatus::kCannotOpen);
   }
-  (void)HandBatch();  // a failure is the writer's, and Finish waits for it
-  writer.Finish();
-  TableResult result = WritingFailed() ? failure : TableResult{};
+  ArchiveResult result = writer.Finish();
   const std::uint32_t countAtOpen = table.recordCount - writer.RecordsWritten();
   // The memos go to disk before the header that points past them, or a power cut could leave a header
-  // pointing beyond the file's end, as a foreign file's would; both before the count that needs them.
-  if (memoWritten && !(memoFile.Sync() && memoFile.WriteNextFreeBlock() && memoFile.Sync())) {
+  // pointing beyond the file's end, as a foreign file's would; both before the records that need them.
+  if (writer.HandedMemos() && !(memoFile.Sync() && memoFile.WriteNextFreeBlock() && memoFile.Sync())) {
     // The memos may not be on disk: no record of this run may count.
     table.DropAppends();
-    if (result.IsOk()) result = {DbfStatus::kIoError, ArchiveFile::kMemo};
+    if (result.IsOk()) result = MemoFailure(ArchiveStatus::kIoError);
   }
   table.Close();
-  if (table.status != DbfStatus::kOk && result.IsOk()) result = {table.status, ArchiveFile::kTable};
+  if (result.IsOk() && table.status != DbfStatus::kOk) {
+    // Close's two failures: a step of the commit, or closing the file.
+    result = TableFailure(table.status == DbfStatus::kNoMemory ? ArchiveStatus::kCannotClose : ArchiveStatus::kIoError);
+  }
   recordsCommitted = table.recordCount - countAtOpen;
-  isClosed = true;
-  if (!memoFile.Close() && result.IsOk()) result = {DbfStatus::kNoMemory, ArchiveFile::kMemo};
-  failure = result;
+  isWriting = false;
+  if (!memoFile.Close() && result.IsOk()) result = MemoFailure(ArchiveStatus::kCannotClose);
   return result;
 }
 
 BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber) {
   blockNumber = 0;
   stream.reset();
-  // After a failed write the memo is begun still, and EndMemo reports the failure.
-  if (!table.isOpen || !memoFile.IsOpen() || isClosed) return BeginMemoResult::kCannotOpen;
-  const std::int64_t end = memoEnd + static_cast<std::int64_t>(pendingMemos.Size());
-  const std::int64_t start = std::max(BlockStartAtOrAfter(end), memoFreeStart);
-  if (start >= kMemoFileLimit) return BeginMemoResult::kCannotOpen;  // no block number left for it
-  // The header block of an empty file, or the zeros up to the memo's block.
-  pendingMemos.AppendZeros(static_cast<std::size_t>(start - end));
-  blockNumber = static_cast<std::uint32_t>(start / kMemoBlockBytes);
-  stream.reset(new MemoStream(*this));
+  if (!isWriting || !table.isOpen || !memoFile.IsOpen()) return BeginMemoResult::kCannotOpen;
+  if (!writer.BeginMemo(blockNumber)) return BeginMemoResult::kCannotOpen;
+  stream.reset(new MemoStream(writer));
   return BeginMemoResult::kOk;
 }
 
-void MessageTable::AddToMemo(std::string_view bytes, bool endsLine) {
-  if (WritingFailed()) return;  // the run's writing has ended; EndMemo reports it
-  if (endsLine) {
-    pendingMemos.AppendLine(bytes);
-  } else {
-    pendingMemos.Append(bytes);
-  }
-  // A long memo goes out in parts; what waits behind it stays in memory no longer than this.
-  if (pendingMemos.Size() >= kMessageBatchBytes) (void)HandBatch();  // a failure is kept for EndMemo
-}
-
-TableResult MessageTable::EndMemo(std::unique_ptr<MemoStream> stream) {
-  if (!stream) return {DbfStatus::kIoError, ArchiveFile::kMemo};
-  stream->Write(std::string_view(kMemoEnd, sizeof kMemoEnd));
-  return WritingFailed() ? failure : TableResult{};
+ArchiveResult MessageTable::EndMemo(std::unique_ptr<MemoStream> stream) {
+  if (!stream) return MemoFailure(ArchiveStatus::kIoError);
+  return writer.EndMemo();
 }
 
 bool FileExists(platform::FileSystem& fileSystem, const std::string& path) { return fileSystem.Exists(path); }

@@ -6,19 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "msgdb/archive_result.h"
 #include "msgdb/batch_writer.h"
 #include "msgdb/dbf_table.h"
 #include "msgdb/memo_file.h"
 #include "msgdb/message_record.h"
-#include "msgdb/table_result.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace msgdb {
-
-// Memos and records are written together once this many bytes of either wait.
-constexpr std::size_t kMessageBatchBytes = 1024 * 1024;
 
 // Result of MessageTable::BeginMemo.
 enum class [[nodiscard]] BeginMemoResult : std::int8_t{
@@ -27,10 +23,16 @@ enum class [[nodiscard]] BeginMemoResult : std::int8_t{
                       // numbers are used up); no stream, block 0
 };
 
-class MessageTable;
+// What MessageTable::Open did: its outcome, and what it made of MSG.DBF on the way, for the lines
+// the import program prints.
+struct [[nodiscard]] TableOpened {
+  ArchiveResult result;
+  bool created = false;    // MSG.DBF was missing, and Open set out to make it (made or not)
+  bool completed = false;  // MSG.DBF held what an interrupted creation left, and got its whole header
+};
 
 // One memo being written into MSG.DBT, from MessageTable::BeginMemo to MessageTable::EndMemo: the
-// body goes in through WriteLine. It works on its table, which must outlive it.
+// body goes in through WriteLine. It works on its table's writer, which must outlive it.
 class MemoStream {
  public:
   MemoStream(const MemoStream&) = delete;
@@ -42,82 +44,68 @@ class MemoStream {
 
  private:
   friend class MessageTable;
-  explicit MemoStream(MessageTable& owner) : table(owner) {}
+  explicit MemoStream(BatchWriter& owner) : writer(owner) {}
 
-  MessageTable& table;
+  BatchWriter& writer;
 };
 
-// MSG.DBF with the message schema, and its memo file MSG.DBT beside the file that MSG.DBF is (a
-// symbolic link is followed). The owner sets `path` before Open; the file system, clock and console
-// must outlive the table. With `verbose` set, Open prints the creating and opening lines.
+// MSG.DBF with the message schema, and its memo file MSG.DBT beside the file that MSG.DBF is (see
+// archive_files.h). The owner sets `path` before Open; the file system and the clock must outlive
+// the table. Nothing is printed: Open and Close report what they did.
 //
-// Messages are written in batches: memos and records gather in memory and go to the files together,
-// the memos first, then the records that point to them, on a writer thread while the program reads
-// on. The first write that fails ends the run's writing: that result is what every later write
-// returns, once it is known, and the records of that batch and the later ones are not stored. Close
-// commits what reached the files: MSG.DBT and the records durable first, then the record count.
+// Messages are written in batches by a BatchWriter, on the thread that `writerThread` names, while
+// the program reads on. The first write that fails ends the run's writing: that result is what
+// every later write returns, once it is known, and the records of that batch and the later ones are
+// not stored. Close commits what reached the files: MSG.DBT and the records durable first, then the
+// record count.
 class MessageTable {
  public:
-  MessageTable(platform::FileSystem& files, platform::Clock& clock, platform::Console& output);
+  MessageTable(platform::FileSystem& files, platform::Clock& clock, WriterThread writerThread);
 
   // Creates MSG.DBF (after its empty MSG.DBT) when it is missing, then opens both under the table's
   // lock, and cuts off what a run that stopped early left behind the counted records. Refused, with
-  // both files as they were: a MSG.DBF that is no message table of this layout or is shorter than
-  // its records (kTable); a MSG.DBT that is missing while MSG.DBF counts records, is no memo file,
-  // or ends before the last record's memo (kMemo). Everything from a previous run is forgotten.
-  TableResult Open();
-  TableResult Create();
+  // both files as they were: a MSG.DBF that cannot be opened or locked (kCannotOpen), or that is no
+  // message table of this layout or is shorter than its records (kForeign); a MSG.DBT that is
+  // missing while MSG.DBF counts records or cannot be opened (kCannotOpen), or that does not belong
+  // to the table (kForeign): not a regular file, cut inside its header, a next free block of 0 or
+  // far past its end, or ending before the memo of the last record that has one. Everything from a
+  // previous run is forgotten.
+  TableOpened Open();
   // Adds the 209 bytes of the record, whose memo is ended, to the batch.
-  TableResult Append(const MessageRecord& record);
-  // Writes the gathered memos and records now, and waits until they are in the files.
-  TableResult WriteBatch();
+  ArchiveResult Append(const MessageRecord& record);
   // Writes the batch and commits: MSG.DBT (with its next free block) and the new records made
   // durable, then the count. Both files are closed in every case; after a failure the records that
   // reached MSG.DBF whole, with their memos, are what is stored.
-  TableResult Close();
+  ArchiveResult Close();
   // Gives the stream for a new memo, which starts at a block boundary, and that block's number.
   BeginMemoResult BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber);
   // Ends the memo with 1A 1A. Fails when a part of it could not be written.
-  TableResult EndMemo(std::unique_ptr<MemoStream> stream);
+  ArchiveResult EndMemo(std::unique_ptr<MemoStream> stream);
 
   // Records appended since Open that are written into MSG.DBF, their memos before them; after
   // Close, those that the count commits.
-  std::uint32_t RecordsWritten() const { return isClosed ? recordsCommitted : writer.RecordsWritten(); }
+  std::uint32_t RecordsWritten() const { return isWriting ? writer.RecordsWritten() : recordsCommitted; }
   std::string PathOf(ArchiveFile file) const { return file == ArchiveFile::kMemo ? memoPath : path; }
-  // MSG.DBT for the table at `tablePath`: its last character replaced by 'T'.
-  static std::string MemoPathFor(const std::string& tablePath);
 
   std::string path;
   DbfTable table;
-  bool verbose = false;
 
  private:
-  friend class MemoStream;
-  bool IsMessageTable();
-  TableResult OpenMemoFile();
-  void AddToMemo(std::string_view bytes, bool endsLine);  // with CR LF behind it when endsLine
-  void ReserveBatchRoom();
-  // The first failure of the writer, once it has one.
-  bool WritingFailed();
-  // Hands the gathered memos and records to the writer, which writes them while reading goes on.
-  TableResult HandBatch();
+  // Makes MSG.DBF with its empty MSG.DBT; false when either cannot be made (`result` says which).
+  bool Create(TableOpened& opened);
+  ArchiveResult CheckTable();
+  ArchiveResult OpenMemoFile();
+  // Whether MSG.DBT holds the memo of the last record that has one, looking back over no more
+  // records than one read of 64 KiB holds.
+  ArchiveResult CheckLastMemo();
 
   platform::FileSystem& fileSystem;
-  platform::Console& console;
   MemoFile memoFile;
   std::string memoPath;
-  // The batch being gathered: memo bytes that follow those handed to the writer, and the records
-  // that follow the table's.
-  BatchBuffer pendingMemos;
-  BatchBuffer pendingRecords;
-  std::int64_t memoEnd = 0;        // where the memo bytes handed to the writer end in MSG.DBT
-  std::int64_t memoFreeStart = 0;  // where new memos may begin, as MSG.DBT was found
-  bool memoWritten = false;        // MSG.DBT has been written since Open
-  bool isClosed = false;
+  bool isWriting = false;  // from an Open that succeeded to Close
   std::uint32_t recordsCommitted = 0;
-  TableResult failure;  // the first write that failed since Open, once it is known
   // Last, so that it stops before the files it writes are closed.
-  BatchWriter writer{memoFile, table};
+  BatchWriter writer;
 };
 
 // True when the path names an existing file.

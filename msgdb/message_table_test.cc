@@ -3,28 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <vector>
 
 #include "msgdb/test_archive.h"
 #include "msgdb/test_bytes.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
-#include "testing/recording_console.h"
 
 namespace msgdb {
-
-void PrintTo(const TableResult& result, std::ostream* out) {
-  *out << "{status " << static_cast<int>(result.status) << ", file " << static_cast<int>(result.failedFile) << "}";
-}
 
 namespace {
 
 constexpr const char* kTablePath = "/data/MSG.DBF";
 constexpr const char* kMemoPath = "/data/MSG.DBT";
-const TableResult kOk;
-const TableResult kTableRefused{DbfStatus::kIoError, ArchiveFile::kTable};
-const TableResult kMemoRefused{DbfStatus::kIoError, ArchiveFile::kMemo};
+const ArchiveResult kOk;
+const ArchiveResult kTableUnopened{ArchiveStatus::kCannotOpen, ArchiveFile::kTable};
+const ArchiveResult kMemoUnopened{ArchiveStatus::kCannotOpen, ArchiveFile::kMemo};
+const ArchiveResult kTableForeign{ArchiveStatus::kForeign, ArchiveFile::kTable};
+const ArchiveResult kMemoForeign{ArchiveStatus::kForeign, ArchiveFile::kMemo};
+const ArchiveResult kTableWriteFailed{ArchiveStatus::kIoError, ArchiveFile::kTable};
+const ArchiveResult kMemoWriteFailed{ArchiveStatus::kIoError, ArchiveFile::kMemo};
 
 // A record whose fields name themselves, as a program fills one.
 MessageRecord SampleRecord(const std::string& area) {
@@ -36,13 +34,13 @@ MessageRecord SampleRecord(const std::string& area) {
 
 // Stores one message with the body lines given, as both programs do; the result of the first step
 // that failed, or of the append.
-TableResult StoreMessageIn(MessageTable& target, const std::vector<std::string>& lines, const std::string& area,
-                           std::uint32_t* blockOut = nullptr) {
+ArchiveResult StoreMessageIn(MessageTable& target, const std::vector<std::string>& lines, const std::string& area,
+                             std::uint32_t* blockOut = nullptr) {
   std::unique_ptr<MemoStream> stream;
   std::uint32_t block = 0;
-  if (target.BeginMemo(stream, block) != BeginMemoResult::kOk) return {DbfStatus::kRefused, ArchiveFile::kMemo};
+  if (target.BeginMemo(stream, block) != BeginMemoResult::kOk) return kMemoUnopened;
   for (const std::string& line : lines) stream->WriteLine(line);
-  const TableResult ended = target.EndMemo(std::move(stream));
+  const ArchiveResult ended = target.EndMemo(std::move(stream));
   if (!ended.IsOk()) return ended;
   MessageRecord record = SampleRecord(area);
   record.SetMemoBlock(block);
@@ -52,11 +50,10 @@ TableResult StoreMessageIn(MessageTable& target, const std::vector<std::string>&
 
 // After a failed or cut run, the next run must take the archive as it is and store its message
 // behind whatever the other one left: `count` records are counted before it.
-void ExpectNextRunStores(platform::MemoryFileSystem& disk, platform::Clock& clock, platform::Console& console,
-                         std::uint32_t count) {
-  MessageTable next(disk, clock, console);
+void ExpectNextRunStores(platform::MemoryFileSystem& disk, platform::Clock& clock, std::uint32_t count) {
+  MessageTable next(disk, clock, WriterThread::kOwn);
   next.path = kTablePath;
-  ASSERT_EQ(kOk, next.Open());
+  ASSERT_EQ(kOk, next.Open().result);
   ASSERT_EQ(kOk, StoreMessageIn(next, {"siguiente"}, "AREA"));
   ASSERT_EQ(kOk, next.Close());
   const ArchiveReading after = ReadArchive(disk.Contents(kTablePath), disk.Contents(kMemoPath));
@@ -70,17 +67,11 @@ class MessageTableTest : public ::testing::Test {
  protected:
   MessageTableTest() { table.path = kTablePath; }
 
-  // Stores one message and writes it out at once, to look at the files after it.
-  void StoreMessage(const std::vector<std::string>& lines, std::uint32_t* blockOut = nullptr) {
-    ASSERT_EQ(kOk, StoreMessageIn(table, lines, "NOTICIA", blockOut));
-    ASSERT_EQ(kOk, table.WriteBatch());
-  }
-
   // An archive of `count` messages stored by a run of its own, its bodies "mensaje 1" and on.
   void MakeArchive(int count) {
-    MessageTable maker(files, clock, console);
+    MessageTable maker(files, clock, WriterThread::kOwn);
     maker.path = kTablePath;
-    ASSERT_EQ(kOk, maker.Open());
+    ASSERT_EQ(kOk, maker.Open().result);
     for (int index = 1; index <= count; ++index) {
       ASSERT_EQ(kOk, StoreMessageIn(maker, {"mensaje " + std::to_string(index)}, "AREA" + std::to_string(index)));
     }
@@ -92,12 +83,11 @@ class MessageTableTest : public ::testing::Test {
 
   platform::MemoryFileSystem files;
   platform::FixedClock clock{{2024, 3, 5}};
-  platform::RecordingConsole console;
-  MessageTable table{files, clock, console};
+  MessageTable table{files, clock, WriterThread::kOwn};
 };
 
 TEST_F(MessageTableTest, NewTableHeaderHoldsVersionDateLengthsCodePageAndSchema) {
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   const std::string header = Table();
   ASSERT_EQ(258u, header.size());
   EXPECT_EQ(Bytes("83"           // dBase III with a memo file
@@ -131,35 +121,37 @@ TEST_F(MessageTableTest, NewTableHeaderHoldsVersionDateLengthsCodePageAndSchema)
 }
 
 TEST_F(MessageTableTest, NewTableComesWithAnEmptyMemoFile) {
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   EXPECT_EQ(Bytes("01 00 00 00") + Zeros(508), Memo());  // next free block 1
   ASSERT_EQ(kOk, table.Close());
   EXPECT_EQ(259u, Table().size());
   EXPECT_EQ('\x1A', Table().back());
   std::uint32_t block = 0;
-  MessageTable again(files, clock, console);
+  MessageTable again(files, clock, WriterThread::kOwn);
   again.path = kTablePath;
-  ASSERT_EQ(kOk, again.Open());
+  ASSERT_EQ(kOk, again.Open().result);
   ASSERT_EQ(kOk, StoreMessageIn(again, {}, "NOTICIA", &block));
   EXPECT_EQ(1u, block);  // the first memo still goes to block 1
 }
 
-TEST_F(MessageTableTest, VerboseOpenPrintsCreatingAndWriting) {
-  table.verbose = true;
-  ASSERT_EQ(kOk, table.Open());
-  EXPECT_EQ("Creando el fichero /data/MSG.DBF\nEscribiendo el fichero /data/MSG.DBF\n\n", console.Output());
-  console.Clear();
-  ASSERT_EQ(kOk, table.Open());  // already open: nothing made, the line again
-  EXPECT_EQ("Escribiendo el fichero /data/MSG.DBF\n\n", console.Output());
+TEST_F(MessageTableTest, OpenReportsTheTableItMade) {
+  const TableOpened made = table.Open();
+  EXPECT_EQ(kOk, made.result);
+  EXPECT_TRUE(made.created);
+  EXPECT_FALSE(made.completed);
+  const TableOpened again = table.Open();  // already open: nothing made
+  EXPECT_EQ(kOk, again.result);
+  EXPECT_FALSE(again.created);
+  EXPECT_FALSE(again.completed);
 }
 
 TEST_F(MessageTableTest, NoTableIsMadeWithoutItsMemoFile) {
   files.FailCreate(kMemoPath);
-  table.verbose = true;
-  EXPECT_EQ(kMemoRefused, table.Open());
+  const TableOpened opened = table.Open();
+  EXPECT_EQ(kMemoUnopened, opened.result);
+  EXPECT_FALSE(opened.created);            // not even set out to
   EXPECT_FALSE(files.Exists(kTablePath));  // no reader ever finds a table without its memo file
   EXPECT_FALSE(files.Exists(kMemoPath));
-  EXPECT_EQ("Escribiendo el fichero /data/MSG.DBF\n\n", console.Output());
 }
 
 // A file of ours whose name could not be made durable is never written to, although it is there:
@@ -169,10 +161,11 @@ TEST_F(MessageTableTest, NothingIsStoredInFilesWhoseNamesMayNotLast) {
     SCOPED_TRACE(path);
     MessageTableTest::files = platform::MemoryFileSystem();
     files.FailNamingDurably(path);
-    MessageTable opened(files, clock, console);
+    MessageTable opened(files, clock, WriterThread::kOwn);
     opened.path = kTablePath;
-    const TableResult result = opened.Open();
-    EXPECT_EQ(path == kMemoPath ? kMemoRefused : kTableRefused, result);
+    const TableOpened result = opened.Open();
+    EXPECT_EQ(path == kMemoPath ? kMemoUnopened : kTableUnopened, result.result);
+    EXPECT_EQ(path == kTablePath, result.created);
     EXPECT_FALSE(opened.table.isOpen);
     files.RestorePower([](int) { return true; });
     EXPECT_FALSE(files.Exists(path));
@@ -184,26 +177,26 @@ TEST_F(MessageTableTest, WhatAnInterruptedCreationLeftIsMadeIntoATable) {
   for (std::size_t length : {0u, 31u, 200u}) {
     SCOPED_TRACE(length);
     MessageTableTest::files = platform::MemoryFileSystem();
-    MessageTable maker(files, clock, console);
+    MessageTable maker(files, clock, WriterThread::kOwn);
     maker.path = kTablePath;
-    ASSERT_EQ(kOk, maker.Open());
+    ASSERT_EQ(kOk, maker.Open().result);
     ASSERT_EQ(kOk, maker.Close());
     files.Truncate(kTablePath, length);
     ASSERT_TRUE(files.Remove(kMemoPath));
-    MessageTable opened(files, clock, console);
+    MessageTable opened(files, clock, WriterThread::kOwn);
     opened.path = kTablePath;
-    opened.verbose = true;
-    console.Clear();
-    ASSERT_EQ(kOk, opened.Open());
-    EXPECT_EQ("Creando el fichero /data/MSG.DBF\nEscribiendo el fichero /data/MSG.DBF\n\n", console.Output());
+    const TableOpened report = opened.Open();
+    ASSERT_EQ(kOk, report.result);
+    EXPECT_FALSE(report.created);  // the file was there
+    EXPECT_TRUE(report.completed);
     EXPECT_EQ(258u, Table().size());
     EXPECT_EQ(512u, Memo().size());
   }
 }
 
 TEST_F(MessageTableTest, AppendsRecordsBehindTheCountedOnes) {
-  ASSERT_EQ(kOk, table.Open());
-  StoreMessage({"abcd"});
+  ASSERT_EQ(kOk, table.Open().result);
+  ASSERT_EQ(kOk, StoreMessageIn(table, {"abcd"}, "NOTICIA"));
   ASSERT_EQ(kOk, table.Close());
   std::string file = Table();
   ASSERT_EQ(258u + 209 + 1, file.size());
@@ -215,10 +208,10 @@ TEST_F(MessageTableTest, AppendsRecordsBehindTheCountedOnes) {
 
   // Opened and closed without a message: the records and the count as they were, one end byte.
   {
-    MessageTable idle(files, clock, console);
+    MessageTable idle(files, clock, WriterThread::kOwn);
     idle.path = kTablePath;
     clock.Set({2025, 12, 31});
-    ASSERT_EQ(kOk, idle.Open());
+    ASSERT_EQ(kOk, idle.Open().result);
     ASSERT_EQ(kOk, idle.Close());
   }
   file = Table();
@@ -226,9 +219,9 @@ TEST_F(MessageTableTest, AppendsRecordsBehindTheCountedOnes) {
   EXPECT_EQ(258u + 209 + 1, file.size());
 
   // The next record lands at 258 + 209, over the end byte.
-  MessageTable next(files, clock, console);
+  MessageTable next(files, clock, WriterThread::kOwn);
   next.path = kTablePath;
-  ASSERT_EQ(kOk, next.Open());
+  ASSERT_EQ(kOk, next.Open().result);
   ASSERT_EQ(kOk, StoreMessageIn(next, {"x"}, "NOTICIA"));
   ASSERT_EQ(kOk, next.Close());
   file = Table();
@@ -238,33 +231,8 @@ TEST_F(MessageTableTest, AppendsRecordsBehindTheCountedOnes) {
   EXPECT_EQ('\x1A', file.back());
 }
 
-TEST_F(MessageTableTest, MemosStartOnBlockBoundaries) {
-  ASSERT_EQ(kOk, table.Open());
-  std::uint32_t first = 0, second = 0;
-  StoreMessage({"abcd"}, &first);
-  EXPECT_EQ(1u, first);
-  EXPECT_EQ(Zeros(508) + "abcd\r\n" + Bytes("1A 1A"), Memo().substr(4));
-  StoreMessage({}, &second);  // an empty body is the end bytes alone
-  EXPECT_EQ(2u, second);
-  EXPECT_EQ(1026u, Memo().size());
-  EXPECT_EQ(Zeros(504) + Bytes("1A 1A"), Memo().substr(520));
-  ASSERT_EQ(kOk, table.Close());
-  EXPECT_EQ(Bytes("03 00 00 00"), Memo().substr(0, 4));  // the next free block, written at the end
-}
-
-TEST_F(MessageTableTest, MemoEndingOnABoundaryNeedsNoPadding) {
-  ASSERT_EQ(kOk, table.Open());
-  const std::string line(508, 'x');  // 508 + CR LF + 1A 1A fills block 1 exactly
-  std::uint32_t block = 0;
-  StoreMessage({line});
-  ASSERT_EQ(1024u, Memo().size());
-  StoreMessage({"y"}, &block);
-  EXPECT_EQ(2u, block);
-  EXPECT_EQ(std::string("y\r\n") + Bytes("1A 1A"), Memo().substr(1024));
-}
-
 TEST_F(MessageTableTest, MessagesGoOutTogetherMemosFirst) {
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   const std::string emptyTable = Table(), emptyMemo = Memo();
   std::vector<std::uint32_t> blocks;
   for (int index = 0; index < 3; ++index) {
@@ -286,7 +254,7 @@ TEST_F(MessageTableTest, MessagesGoOutTogetherMemosFirst) {
 }
 
 TEST_F(MessageTableTest, LongMemoGoesOutInParts) {
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   std::unique_ptr<MemoStream> stream;
   std::uint32_t block = 0;
   ASSERT_EQ(BeginMemoResult::kOk, table.BeginMemo(stream, block));
@@ -295,30 +263,15 @@ TEST_F(MessageTableTest, LongMemoGoesOutInParts) {
   const std::string line(998, 'x');
   for (std::size_t index = 0; index < kMessageBatchBytes / 1000 * 2; ++index) stream->WriteLine(line);
   // The writer may not know of the failure yet when the memo ends; Close does.
-  const TableResult ended = table.EndMemo(std::move(stream));
-  EXPECT_TRUE(ended == kOk || ended == kMemoRefused);
+  const ArchiveResult ended = table.EndMemo(std::move(stream));
+  EXPECT_TRUE(ended == kOk || ended == kMemoWriteFailed);
   MessageRecord record = SampleRecord("NOTICIA");
   (void)table.Append(record);  // the same; either way it is not stored
-  EXPECT_EQ(kMemoRefused, table.Close());
+  EXPECT_EQ(kMemoWriteFailed, table.Close());
   EXPECT_EQ(Bytes("00 00 00 00"), Table().substr(4, 4));
   // The first part went out before the memo was whole, and nothing of it counts.
   EXPECT_GE(Memo().size(), 512 + kMessageBatchBytes);
   EXPECT_EQ(0u, table.RecordsWritten());
-}
-
-// A long run has its bytes written back, and syncs started, as it goes; only Close syncs for good.
-TEST_F(MessageTableTest, LongRunStartsWritebackAndSyncsAsItGoes) {
-  ASSERT_EQ(kOk, table.Open());
-  const std::string line(998, 'x');
-  const std::vector<std::string> body(20, line);  // 20,000 bytes of memo
-  const int messages = static_cast<int>(2 * WritebackPacer::kBytesPerStartedSync / 20000) + 1;
-  for (int index = 0; index < messages; ++index) ASSERT_EQ(kOk, StoreMessageIn(table, body, "AREA"));
-  ASSERT_EQ(kOk, table.WriteBatch());
-  EXPECT_EQ(0, files.SyncCount(kMemoPath));
-  EXPECT_EQ(2, files.SyncsStarted(kMemoPath));
-  EXPECT_EQ(static_cast<std::int64_t>(Memo().size()) - 512, files.WritebackBytes(kMemoPath));
-  ASSERT_EQ(kOk, table.Close());
-  EXPECT_EQ(messages, static_cast<int>(ReadArchive(Table(), Memo()).count));
 }
 
 // Every step of writing that can fail, one at a time: the result names the file, what is counted is
@@ -329,69 +282,73 @@ TEST_F(MessageTableTest, AFailedWriteNamesItsFileAndCountsNothingCut) {
   const struct {
     const char* name;
     std::function<void(platform::MemoryFileSystem&)> damage;
-    TableResult result;
+    ArchiveResult result;
     std::uint32_t count;  // records counted afterwards
   } cases[] = {
-      {"the memo file is full at once", [](auto& disk) { disk.LimitGrowth(kMemoPath, 0); }, kMemoRefused, 2},
+      {"the memo file is full at once", [](auto& disk) { disk.LimitGrowth(kMemoPath, 0); }, kMemoWriteFailed, 2},
       // The first batch took message 3 whole: it stays stored.
       {"the memo file fills up in the second batch",
-       [](auto& disk) { disk.LimitGrowth(kMemoPath, static_cast<long>(kMessageBatchBytes * 5 / 4)); }, kMemoRefused, 3},
-      {"the table is full at once", [](auto& disk) { disk.LimitGrowth(kTablePath, 0); }, kTableRefused, 2},
-      {"the table fills up inside a record", [](auto& disk) { disk.LimitGrowth(kTablePath, 100); }, kTableRefused, 2},
-      {"the memo file cannot be made durable", [](auto& disk) { disk.FailSync(kMemoPath); }, kMemoRefused, 2},
-      {"the table cannot be made durable", [](auto& disk) { disk.FailSync(kTablePath); }, kTableRefused, 2},
+       [](auto& disk) { disk.LimitGrowth(kMemoPath, static_cast<long>(kMessageBatchBytes * 5 / 4)); }, kMemoWriteFailed,
+       3},
+      {"the table is full at once", [](auto& disk) { disk.LimitGrowth(kTablePath, 0); }, kTableWriteFailed, 2},
+      {"the table fills up inside a record", [](auto& disk) { disk.LimitGrowth(kTablePath, 100); }, kTableWriteFailed,
+       2},
+      {"the memo file cannot be made durable", [](auto& disk) { disk.FailSync(kMemoPath); }, kMemoWriteFailed, 2},
+      {"the table cannot be made durable", [](auto& disk) { disk.FailSync(kTablePath); }, kTableWriteFailed, 2},
       {"the memo file fails to close", [](auto& disk) { disk.FailClose(kMemoPath); },
-       TableResult{DbfStatus::kNoMemory, ArchiveFile::kMemo}, 5},
+       ArchiveResult{ArchiveStatus::kCannotClose, ArchiveFile::kMemo}, 5},
       {"the table fails to close", [](auto& disk) { disk.FailClose(kTablePath); },
-       TableResult{DbfStatus::kNoMemory, ArchiveFile::kTable}, 5},
+       ArchiveResult{ArchiveStatus::kCannotClose, ArchiveFile::kTable}, 5},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    platform::MemoryFileSystem disk;
-    disk.SetContents(kTablePath, table0);
-    disk.SetContents(kMemoPath, memo0);
-    MessageTable run(disk, clock, console);
-    run.path = kTablePath;
-    ASSERT_EQ(kOk, run.Open());
-    c.damage(disk);
-    TableResult result;
-    for (int index = 3; index <= 5 && result.IsOk(); ++index) {
-      // 0.6 batches each, so that they go out in more than one batch
-      result = StoreMessageIn(
-          run, std::vector<std::string>(kMessageBatchBytes * 6 / 1000, std::string(98, 'a' + index)), "AREA");
-    }
-    const TableResult closed = run.Close();
-    EXPECT_EQ(c.result, result.IsOk() ? closed : result);
-    if (!result.IsOk()) {
-      EXPECT_EQ(result, closed);  // Close reports the same failure
-    }
-    const ArchiveReading reading = ReadArchive(disk.Contents(kTablePath), disk.Contents(kMemoPath));
-    EXPECT_TRUE(reading.IsSound()) << reading.problem;
-    EXPECT_TRUE(reading.endsCleanly);
-    EXPECT_EQ(c.count, reading.count);
-    EXPECT_EQ(c.count, 2 + run.RecordsWritten());
-    ASSERT_GE(reading.memos.size(), 2u);
-    EXPECT_EQ("mensaje 1\r\n", reading.memos[0]);
-    EXPECT_EQ("mensaje 2\r\n", reading.memos[1]);
-    EXPECT_EQ(0, disk.OpenCount(kTablePath));
-    EXPECT_EQ(0, disk.OpenCount(kMemoPath));
+    for (const WriterThread thread : {WriterThread::kOwn, WriterThread::kNone}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (thread == WriterThread::kNone ? ", no thread" : ""));
+      platform::MemoryFileSystem disk;
+      disk.SetContents(kTablePath, table0);
+      disk.SetContents(kMemoPath, memo0);
+      MessageTable run(disk, clock, thread);
+      run.path = kTablePath;
+      ASSERT_EQ(kOk, run.Open().result);
+      c.damage(disk);
+      ArchiveResult result;
+      for (int index = 3; index <= 5 && result.IsOk(); ++index) {
+        // 0.6 batches each, so that they go out in more than one batch
+        result = StoreMessageIn(
+            run, std::vector<std::string>(kMessageBatchBytes * 6 / 1000, std::string(98, 'a' + index)), "AREA");
+      }
+      const ArchiveResult closed = run.Close();
+      EXPECT_EQ(c.result, result.IsOk() ? closed : result);
+      if (!result.IsOk()) {
+        EXPECT_EQ(result, closed);  // Close reports the same failure
+      }
+      const ArchiveReading reading = ReadArchive(disk.Contents(kTablePath), disk.Contents(kMemoPath));
+      EXPECT_TRUE(reading.IsSound()) << reading.problem;
+      EXPECT_TRUE(reading.endsCleanly);
+      EXPECT_EQ(c.count, reading.count);
+      EXPECT_EQ(c.count, 2 + run.RecordsWritten());
+      ASSERT_GE(reading.memos.size(), 2u);
+      EXPECT_EQ("mensaje 1\r\n", reading.memos[0]);
+      EXPECT_EQ("mensaje 2\r\n", reading.memos[1]);
+      EXPECT_EQ(0, disk.OpenCount(kTablePath));
+      EXPECT_EQ(0, disk.OpenCount(kMemoPath));
 
-    // The next run, with the disk mended.
-    platform::MemoryFileSystem mended;
-    mended.SetContents(kTablePath, disk.Contents(kTablePath));
-    mended.SetContents(kMemoPath, disk.Contents(kMemoPath));
-    ExpectNextRunStores(mended, clock, console, c.count);
+      // The next run, with the disk mended.
+      platform::MemoryFileSystem mended;
+      mended.SetContents(kTablePath, disk.Contents(kTablePath));
+      mended.SetContents(kMemoPath, disk.Contents(kMemoPath));
+      ExpectNextRunStores(mended, clock, c.count);
+    }
   }
 }
 
 TEST_F(MessageTableTest, OpenAfterAFailedRunStartsAfresh) {
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   files.FailWritesAfter(kMemoPath, 0);
   // The writer may not know of the failure before Close.
   (void)StoreMessageIn(table, std::vector<std::string>(kMessageBatchBytes / 50, std::string(98, 'x')), "NOTICIA");
-  EXPECT_EQ(kMemoRefused, table.Close());
+  EXPECT_EQ(kMemoWriteFailed, table.Close());
   files.FailWritesAfter(kMemoPath, 1 << 20);
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   ASSERT_EQ(kOk, StoreMessageIn(table, {"abcd"}, "NOTICIA"));
   ASSERT_EQ(kOk, table.Close());
   EXPECT_EQ(1u, ReadArchive(Table(), Memo()).count);
@@ -399,13 +356,25 @@ TEST_F(MessageTableTest, OpenAfterAFailedRunStartsAfresh) {
 
 TEST_F(MessageTableTest, WhatAStoppedRunLeftIsNeitherCountedNorWrittenOver) {
   MakeArchive(2);
-  // A run that stopped without its Close: its records and memos are in the files, not counted.
+  // A run that stopped without its Close: its writer has written a batch of records and memos into
+  // the files, which are not counted.
   {
-    MessageTable stopped(files, clock, console);
-    stopped.path = kTablePath;
-    ASSERT_EQ(kOk, stopped.Open());
-    for (int index = 0; index < 3; ++index) ASSERT_EQ(kOk, StoreMessageIn(stopped, {"perdido"}, "PERDIDO"));
-    ASSERT_EQ(kOk, stopped.WriteBatch());
+    DbfTable stoppedTable(files, clock);
+    stoppedTable.Open(kTablePath);
+    MemoFile stoppedMemos(files);
+    ASSERT_EQ(MemoOpenResult::kOpened, stoppedMemos.Open(kMemoPath));
+    BatchWriter stopped(stoppedMemos, stoppedTable, WriterThread::kNone);
+    stopped.Start();
+    for (int index = 0; index < 3; ++index) {
+      std::uint32_t block = 0;
+      ASSERT_TRUE(stopped.BeginMemo(block));
+      stopped.AddLineToMemo("perdido");
+      ASSERT_EQ(kOk, stopped.EndMemo());
+      MessageRecord record = SampleRecord("PERDIDO");
+      record.SetMemoBlock(block);
+      ASSERT_EQ(kOk, stopped.AddRecord(std::string_view(record.bytes.data(), record.bytes.size())));
+    }
+    ASSERT_EQ(kOk, stopped.HandBatch());
     platform::MemoryFileSystem copy;
     copy.SetContents(kTablePath, Table());
     copy.SetContents(kMemoPath, Memo());
@@ -413,7 +382,7 @@ TEST_F(MessageTableTest, WhatAStoppedRunLeftIsNeitherCountedNorWrittenOver) {
   }
   const std::string memoBefore = Memo();
   ASSERT_GT(Table().size(), 258u + 2 * 209 + 1);
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   EXPECT_EQ(258u + 2 * 209, Table().size());  // cut back to the counted records
   std::uint32_t block = 0;
   ASSERT_EQ(kOk, StoreMessageIn(table, {"nuevo"}, "NUEVO", &block));
@@ -439,10 +408,10 @@ TEST_F(MessageTableTest, PowerCutAnywhereLeavesAWholeArchive) {
       disk.SetContents(kTablePath, table0);
       disk.SetContents(kMemoPath, memo0);
       {
-        MessageTable run(disk, clock, console);
+        MessageTable run(disk, clock, WriterThread::kOwn);
         run.path = kTablePath;
         disk.CutPowerAt(cut);
-        if (run.Open().IsOk()) {
+        if (run.Open().result.IsOk()) {
           for (int index = 3; index <= 5; ++index) {
             (void)StoreMessageIn(run, {"mensaje " + std::to_string(index)}, "AREA");  // the disk decides
           }
@@ -457,14 +426,69 @@ TEST_F(MessageTableTest, PowerCutAnywhereLeavesAWholeArchive) {
       for (std::uint32_t index = 0; index < reading.count; ++index) {
         EXPECT_EQ("mensaje " + std::to_string(index + 1) + "\r\n", reading.memos[index]);
       }
-      ExpectNextRunStores(disk, clock, console, reading.count);
+      ExpectNextRunStores(disk, clock, reading.count);
+    }
+  }
+}
+
+// The same with the disk writing a page of 4 KiB at a time, and keeping any of the pages of a write
+// that was not made durable: records and memos that span pages. A reader that goes by the count
+// finds the old records or all of them; one that reads up to the end byte (python3-dbfread) finds
+// the old records or all of them too, each whole, even where the count is still the old one.
+TEST_F(MessageTableTest, PowerCutWithTornPagesShowsEveryReaderWholeRecords) {
+  MakeArchive(18);  // 258 + 18 * 209 = 4020 bytes: the new records cross the next pages
+  const std::string table0 = Table(), memo0 = Memo();
+  const std::vector<std::string> body(6, std::string(80, 'x'));  // a memo of a block, across pages
+  auto run = [&](platform::MemoryFileSystem& disk) {
+    MessageTable appender(disk, clock, WriterThread::kOwn);
+    appender.path = kTablePath;
+    if (!appender.Open().result.IsOk()) return;
+    for (int index = 19; index <= 60; ++index) {
+      std::vector<std::string> lines = body;
+      lines.push_back("mensaje " + std::to_string(index));
+      (void)StoreMessageIn(appender, lines, "AREA" + std::to_string(index));  // the disk decides
+    }
+    (void)appender.Close();
+  };
+  platform::MemoryFileSystem whole;
+  whole.SetContents(kTablePath, table0);
+  whole.SetContents(kMemoPath, memo0);
+  run(whole);
+  const ArchiveReading complete = ReadArchive(whole.Contents(kTablePath), whole.Contents(kMemoPath));
+  ASSERT_EQ(60u, complete.count);
+  bool ranToTheEnd = false;
+  for (int cut = 0; !ranToTheEnd; ++cut) {
+    // Of the pieces not made durable, the disk keeps none, all, every other one, or the others.
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      SCOPED_TRACE(::testing::Message() << "power cut at operation " << cut << ", pattern " << pattern);
+      platform::MemoryFileSystem disk;
+      disk.SetContents(kTablePath, table0);
+      disk.SetContents(kMemoPath, memo0);
+      disk.TearWritesInto(4096);
+      disk.CutPowerAt(cut);
+      run(disk);
+      ranToTheEnd = !disk.PowerIsOff();
+      disk.RestorePower([pattern](int piece) { return pattern == 1 || (pattern > 1 && piece % 2 == pattern - 2); });
+      const std::string tableLeft = disk.Contents(kTablePath), memoLeft = disk.Contents(kMemoPath);
+      const ArchiveReading counted = ReadArchive(tableLeft, memoLeft);
+      ASSERT_TRUE(counted.IsSound()) << counted.problem;
+      ASSERT_TRUE(counted.count == 18 || counted.count == 60) << counted.count;
+      const EndByteReading scanned = ReadToEndByte(tableLeft, memoLeft);
+      ASSERT_TRUE(scanned.problem.empty()) << scanned.problem;
+      ASSERT_TRUE(scanned.records.size() == 18 || scanned.records.size() == 60) << scanned.records.size();
+      for (std::size_t index = 0; index < scanned.records.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(complete.records[index], scanned.records[index]);
+        EXPECT_EQ(complete.memos[index], scanned.memos[index]);
+      }
+      ExpectNextRunStores(disk, clock, counted.count);
     }
   }
 }
 
 TEST_F(MessageTableTest, CloseMakesTableAndMemoDurableAndClosesThem) {
-  ASSERT_EQ(kOk, table.Open());
-  StoreMessage({"abcd"});
+  ASSERT_EQ(kOk, table.Open().result);
+  ASSERT_EQ(kOk, StoreMessageIn(table, {"abcd"}, "NOTICIA"));
   ASSERT_EQ(kOk, table.Close());
   EXPECT_GE(files.SyncCount(kTablePath), 2);  // the records, then the count
   EXPECT_GE(files.SyncCount(kMemoPath), 1);
@@ -473,17 +497,17 @@ TEST_F(MessageTableTest, CloseMakesTableAndMemoDurableAndClosesThem) {
 }
 
 TEST_F(MessageTableTest, TableLockedByAnotherProgramIsNotOpened) {
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   ASSERT_EQ(kOk, table.Close());
   const std::string before = Table();
   files.HoldLockElsewhere(kTablePath);
-  MessageTable second(files, clock, console);
+  MessageTable second(files, clock, WriterThread::kOwn);
   second.path = kTablePath;
-  EXPECT_EQ(kTableRefused, second.Open());
+  EXPECT_EQ(kTableUnopened, second.Open().result);
   std::unique_ptr<MemoStream> stream;
   std::uint32_t block = 0;
   EXPECT_EQ(BeginMemoResult::kCannotOpen, second.BeginMemo(stream, block));  // no memo without the lock
-  EXPECT_EQ(kTableRefused, second.Close());
+  EXPECT_EQ(kTableUnopened, second.Close());
   EXPECT_EQ(before, Table());
 }
 
@@ -514,14 +538,31 @@ TEST_F(MessageTableTest, RefusesForeignOrDamagedTablesAndLeavesThemAlone) {
     platform::MemoryFileSystem disk;
     disk.SetContents(kTablePath, c.contents);
     disk.SetContents(kMemoPath, Memo());
-    MessageTable foreign(disk, clock, console);
+    MessageTable foreign(disk, clock, WriterThread::kOwn);
     foreign.path = kTablePath;
-    EXPECT_EQ(kTableRefused, foreign.Open());
+    EXPECT_EQ(kTableForeign, foreign.Open().result);
     EXPECT_FALSE(foreign.table.isOpen);
-    EXPECT_EQ(kTableRefused, foreign.Close());
+    EXPECT_EQ(kTableUnopened, foreign.Close());
     EXPECT_EQ(c.contents, disk.Contents(kTablePath));
     EXPECT_EQ(Memo(), disk.Contents(kMemoPath));
   }
+}
+
+// Refused pairs: Open gives `result`, writes nothing, and no memo can be begun.
+void ExpectPairRefused(platform::MemoryFileSystem& disk, platform::Clock& clock, ArchiveResult result) {
+  const std::string tableBefore = disk.Contents(kTablePath), memoBefore = disk.Contents(kMemoPath);
+  const bool memoExisted = disk.Exists(kMemoPath);
+  MessageTable pair(disk, clock, WriterThread::kOwn);
+  pair.path = kTablePath;
+  EXPECT_EQ(result, pair.Open().result);
+  EXPECT_EQ(kMemoPath, pair.PathOf(ArchiveFile::kMemo));
+  EXPECT_FALSE(pair.table.isOpen);
+  std::unique_ptr<MemoStream> stream;
+  std::uint32_t block = 0;
+  EXPECT_EQ(BeginMemoResult::kCannotOpen, pair.BeginMemo(stream, block));
+  EXPECT_EQ(tableBefore, disk.Contents(kTablePath));
+  EXPECT_EQ(memoBefore, disk.Contents(kMemoPath));
+  EXPECT_EQ(memoExisted, disk.Exists(kMemoPath));
 }
 
 // A memo file that does not belong to its table, or cannot be used: the pair is refused with both
@@ -532,23 +573,37 @@ TEST_F(MessageTableTest, RefusesAMemoFileThatIsNotTheTables) {
   const struct {
     const char* name;
     std::function<void(platform::MemoryFileSystem&)> damage;
+    ArchiveResult result;
   } cases[] = {
-      {"missing while records point into it", [](auto& disk) { (void)disk.Remove(kMemoPath); }},
+      {"missing while records point into it", [](auto& disk) { (void)disk.Remove(kMemoPath); }, kMemoUnopened},
       {"a directory",
        [](auto& disk) {
          (void)disk.Remove(kMemoPath);
          disk.AddDirectory(kMemoPath);
-       }},
-      {"empty", [](auto& disk) { disk.SetContents(kMemoPath, ""); }},
-      {"shorter than its header", [&](auto& disk) { disk.SetContents(kMemoPath, memo0.substr(0, 100)); }},
-      {"a text file", [](auto& disk) { disk.SetContents(kMemoPath, std::string(2000, 'x')); }},
+       },
+       kMemoForeign},
+      {"empty", [](auto& disk) { disk.SetContents(kMemoPath, ""); }, kMemoForeign},
+      {"shorter than its header", [&](auto& disk) { disk.SetContents(kMemoPath, memo0.substr(0, 100)); }, kMemoForeign},
+      {"a text file", [](auto& disk) { disk.SetContents(kMemoPath, std::string(2000, 'x')); }, kMemoForeign},
       {"next free block behind the last memo",
-       [&](auto& disk) { disk.SetContents(kMemoPath, std::string(memo0).replace(0, 4, Bytes("02 00 00 00"))); }},
-      {"cannot be opened", [](auto& disk) { disk.FailOpen(kMemoPath); }},
+       [&](auto& disk) { disk.SetContents(kMemoPath, std::string(memo0).replace(0, 4, Bytes("02 00 00 00"))); },
+       kMemoForeign},
+      {"next free block 0, the header's",
+       [&](auto& disk) { disk.SetContents(kMemoPath, std::string(memo0).replace(0, 4, Bytes("00 00 00 00"))); },
+       kMemoForeign},
+      {"ending before the last memo", [&](auto& disk) { disk.SetContents(kMemoPath, memo0.substr(0, 1024)); },
+       kMemoForeign},
+      {"cannot be opened", [](auto& disk) { disk.FailOpen(kMemoPath); }, kMemoUnopened},
       {"the last record's memo field is no number",
        [&](auto& disk) {
          disk.SetContents(kTablePath, std::string(table0).replace(258 + 209 + 199, 10, "        x1"));
-       }},
+       },
+       kMemoForeign},
+      {"the last record's memo in block 0",
+       [&](auto& disk) {
+         disk.SetContents(kTablePath, std::string(table0).replace(258 + 209 + 199, 10, "         0"));
+       },
+       kMemoForeign},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -556,21 +611,93 @@ TEST_F(MessageTableTest, RefusesAMemoFileThatIsNotTheTables) {
     disk.SetContents(kTablePath, table0);
     disk.SetContents(kMemoPath, memo0);
     c.damage(disk);
-    const std::string tableBefore = disk.Contents(kTablePath), memoBefore = disk.Contents(kMemoPath);
-    const bool memoExisted = disk.Exists(kMemoPath);
-    MessageTable pair(disk, clock, console);
-    pair.path = kTablePath;
-    pair.verbose = true;
-    EXPECT_EQ(kMemoRefused, pair.Open());
-    EXPECT_EQ(kMemoPath, pair.PathOf(ArchiveFile::kMemo));
-    EXPECT_FALSE(pair.table.isOpen);
-    std::unique_ptr<MemoStream> stream;
-    std::uint32_t block = 0;
-    EXPECT_EQ(BeginMemoResult::kCannotOpen, pair.BeginMemo(stream, block));
-    EXPECT_EQ(tableBefore, disk.Contents(kTablePath));
-    EXPECT_EQ(memoBefore, disk.Contents(kMemoPath));
-    EXPECT_EQ(memoExisted, disk.Exists(kMemoPath));
+    ExpectPairRefused(disk, clock, c.result);
   }
+}
+
+// The last record has no memo: the check goes by the nearest record before it that has one. A pair
+// whose next free block is 0 is refused whatever the records hold: block 0 is the header. Taken, the
+// next memo goes behind the last one in use.
+TEST_F(MessageTableTest, ChecksTheMemoOfTheLastRecordThatHasOne) {
+  MakeArchive(4);  // memos in blocks 1 to 4, next free block 5
+  {
+    MessageTable run(files, clock, WriterThread::kOwn);
+    run.path = kTablePath;
+    ASSERT_EQ(kOk, run.Open().result);
+    ASSERT_EQ(kOk, run.Append(SampleRecord("SIN MEMO")));  // record 5, its TEXT blank
+    ASSERT_EQ(kOk, run.Close());
+  }
+  const std::string table0 = Table(), memo0 = Memo();
+  ASSERT_EQ(std::string(10, ' '), table0.substr(258 + 4 * 209 + 199, 10));
+  ASSERT_EQ("         4", table0.substr(258 + 3 * 209 + 199, 10));
+  const struct {
+    const char* name;
+    const char* nextFree;  // MSG.DBT's bytes 0 to 3
+    ArchiveResult result;
+  } cases[] = {
+      {"the next free block behind record 4's memo", "05 00 00 00", kOk},
+      {"the next free block at record 4's memo", "04 00 00 00", kMemoForeign},
+      // The pair of a memo file shared: a new memo in block 4 would become record 4's body.
+      {"the next free block 0", "00 00 00 00", kMemoForeign},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem disk;
+    disk.SetContents(kTablePath, table0);
+    disk.SetContents(kMemoPath, std::string(memo0).replace(0, 4, Bytes(c.nextFree)));
+    if (!c.result.IsOk()) {
+      ExpectPairRefused(disk, clock, c.result);
+      continue;
+    }
+    MessageTable run(disk, clock, WriterThread::kOwn);
+    run.path = kTablePath;
+    ASSERT_EQ(kOk, run.Open().result);
+    std::uint32_t block = 0;
+    ASSERT_EQ(kOk, StoreMessageIn(run, {"nuevo"}, "NUEVO", &block));
+    ASSERT_EQ(kOk, run.Close());
+    EXPECT_EQ(5u, block);
+    const ArchiveReading reading = ReadArchive(disk.Contents(kTablePath), disk.Contents(kMemoPath));
+    ASSERT_TRUE(reading.IsSound()) << reading.problem;
+    EXPECT_EQ("mensaje 4\r\n", reading.memos[3]);
+    EXPECT_EQ("nuevo\r\n", reading.memos.back());
+  }
+}
+
+// The records behind the last memo are looked at as far as one read of 64 KiB goes: 313 records of
+// 209 bytes. When none of them has a memo and there are records before them, the pair is refused.
+TEST_F(MessageTableTest, LooksForTheLastMemoNoFurtherThanOneRead) {
+  const struct {
+    std::uint32_t withoutMemo;  // records without a memo behind the one with a memo
+    ArchiveResult result;
+  } cases[] = {{312, kOk}, {313, kMemoForeign}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.withoutMemo);
+    MessageTableTest::files = platform::MemoryFileSystem();
+    MakeArchive(1);
+    {
+      MessageTable run(files, clock, WriterThread::kOwn);
+      run.path = kTablePath;
+      ASSERT_EQ(kOk, run.Open().result);
+      for (std::uint32_t index = 0; index < c.withoutMemo; ++index) ASSERT_EQ(kOk, run.Append(SampleRecord("SIN")));
+      ASSERT_EQ(kOk, run.Close());
+    }
+    MessageTable next(files, clock, WriterThread::kOwn);
+    next.path = kTablePath;
+    EXPECT_EQ(c.result, next.Open().result);
+  }
+  // A table whose records have no memo at all, as many as that read holds.
+  MessageTableTest::files = platform::MemoryFileSystem();
+  MakeArchive(0);
+  {
+    MessageTable run(files, clock, WriterThread::kOwn);
+    run.path = kTablePath;
+    ASSERT_EQ(kOk, run.Open().result);
+    for (int index = 0; index < 313; ++index) ASSERT_EQ(kOk, run.Append(SampleRecord("SIN")));
+    ASSERT_EQ(kOk, run.Close());
+  }
+  MessageTable next(files, clock, WriterThread::kOwn);
+  next.path = kTablePath;
+  EXPECT_EQ(kOk, next.Open().result);
 }
 
 TEST_F(MessageTableTest, TakesMemoFilesThatNothingIsLostIn) {
@@ -596,9 +723,9 @@ TEST_F(MessageTableTest, TakesMemoFilesThatNothingIsLostIn) {
     MessageTableTest::files = platform::MemoryFileSystem();
     MakeArchive(c.records);
     c.damage(files);
-    MessageTable run(files, clock, console);
+    MessageTable run(files, clock, WriterThread::kOwn);
     run.path = kTablePath;
-    ASSERT_EQ(kOk, run.Open());
+    ASSERT_EQ(kOk, run.Open().result);
     std::uint32_t block = 0;
     ASSERT_EQ(kOk, StoreMessageIn(run, {"abcd"}, "NOTICIA", &block));
     ASSERT_EQ(kOk, run.Close());
@@ -612,14 +739,14 @@ TEST_F(MessageTableTest, TakesMemoFilesThatNothingIsLostIn) {
 TEST_F(MessageTableTest, SymbolicLinkKeepsTheMemoFileBesideItsTarget) {
   // The archive lives in /real; /data/MSG.DBF is a link to it.
   {
-    MessageTable real(files, clock, console);
+    MessageTable real(files, clock, WriterThread::kOwn);
     real.path = "/real/MSG.DBF";
-    ASSERT_EQ(kOk, real.Open());
+    ASSERT_EQ(kOk, real.Open().result);
     ASSERT_EQ(kOk, StoreMessageIn(real, {"uno"}, "NOTICIA"));
     ASSERT_EQ(kOk, real.Close());
   }
   files.AddSymbolicLink(kTablePath, "/real/MSG.DBF");
-  ASSERT_EQ(kOk, table.Open());
+  ASSERT_EQ(kOk, table.Open().result);
   EXPECT_EQ("/real/MSG.DBT", table.PathOf(ArchiveFile::kMemo));
   ASSERT_EQ(kOk, StoreMessageIn(table, {"dos"}, "NOTICIA"));
   ASSERT_EQ(kOk, table.Close());
@@ -631,9 +758,10 @@ TEST_F(MessageTableTest, SymbolicLinkKeepsTheMemoFileBesideItsTarget) {
   // Without the memo file beside the target, a memo file beside the link is no help.
   files.SetContents(kMemoPath, files.Contents("/real/MSG.DBT"));
   ASSERT_TRUE(files.Remove("/real/MSG.DBT"));
-  MessageTable linked(files, clock, console);
+  MessageTable linked(files, clock, WriterThread::kOwn);
   linked.path = kTablePath;
-  EXPECT_EQ(kMemoRefused, linked.Open());
+  EXPECT_EQ(kMemoUnopened, linked.Open().result);
+  EXPECT_EQ("/real/MSG.DBT", linked.PathOf(ArchiveFile::kMemo));
 }
 
 TEST_F(MessageTableTest, AcceptsAHeaderEndedByItsTerminatorAlone) {
@@ -643,8 +771,8 @@ TEST_F(MessageTableTest, AcceptsAHeaderEndedByItsTerminatorAlone) {
   shortHeader.erase(257, 1);
   shortHeader.replace(8, 2, Bytes("01 01"));
   files.SetContents(kTablePath, shortHeader);
-  ASSERT_EQ(kOk, table.Open());
-  StoreMessage({"x"});
+  ASSERT_EQ(kOk, table.Open().result);
+  ASSERT_EQ(kOk, StoreMessageIn(table, {"x"}, "NOTICIA"));
   ASSERT_EQ(kOk, table.Close());
   EXPECT_EQ(257u + 2 * 209 + 1, Table().size());
   EXPECT_EQ(Bytes("02 00 00 00"), Table().substr(4, 4));

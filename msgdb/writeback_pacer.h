@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/file_system.h"
+#include "platform/writeback_hints.h"
 
 namespace msgdb {
 
@@ -22,14 +22,15 @@ class WritebackPacer {
   // 64 MiB leave more for the end (1.27x).
   static constexpr std::int64_t kBytesPerStartedSync = std::int64_t{8} << 20;
 
-  // The bytes from `offset` on, `length` of them, were just written to `file`.
-  void Written(platform::File& file, std::int64_t offset, std::int64_t length) {
-    if (length <= 0) return;
+  // The bytes from `offset` on, `length` of them, were just written to the file of `hints` (null
+  // for a file without them, which gets none).
+  void Written(platform::WritebackHints* hints, std::int64_t offset, std::int64_t length) {
+    if (hints == nullptr || length <= 0) return;
     // Only hints to the disk: a refusal changes nothing but when the bytes go out.
-    (void)file.StartWriteback(offset, length);
+    (void)hints->StartWriteback(offset, length);
     unsyncedBytes += length;
     if (unsyncedBytes >= kBytesPerStartedSync) {
-      (void)file.StartSync();
+      (void)hints->StartSync();
       unsyncedBytes = 0;
     }
   }

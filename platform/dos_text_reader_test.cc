@@ -27,10 +27,6 @@ class ShortReadFile : public File {
   }
   std::int64_t Seek(std::int64_t offset, SeekFrom from) override { return file->Seek(offset, from); }
   bool Truncate(std::int64_t length) override { return file->Truncate(length); }
-  bool StartWriteback(std::int64_t offset, std::int64_t length) override {
-    return file->StartWriteback(offset, length);
-  }
-  bool StartSync() override { return file->StartSync(); }
   bool Sync() override { return file->Sync(); }
   bool Close() override { return file->Close(); }
   bool LockExclusive(int waitMs) override { return file->LockExclusive(waitMs); }

@@ -40,16 +40,9 @@ struct File {
   virtual std::int64_t Seek(std::int64_t offset, SeekFrom from) = 0;  // new position, -1 on error
   // Cuts the file to `length` bytes, or lengthens it with zero bytes; the position stays.
   virtual bool Truncate(std::int64_t length) = 0;
-  // Starts writing the bytes of a range to disk, without waiting: a later Sync has less left to do.
-  // Makes nothing durable; false when the platform refused.
-  virtual bool StartWriteback(std::int64_t offset, std::int64_t length) = 0;
-  // Starts making the contents durable on a thread of the platform's, without waiting, while the
-  // writing goes on: the next Sync has less left to do. Each call is followed by a sync that begins
-  // after it (one for the calls made while another ran). Nothing may be counted on as durable before
-  // Sync returns; it waits for these syncs and fails when one of them failed. False when none could
-  // be started.
-  virtual bool StartSync() = 0;
-  virtual bool Sync() = 0;   // contents durable on disk
+  // Contents durable on disk; with the speed hints (writeback_hints.h), it waits for the syncs they
+  // started and fails when one of them failed.
+  virtual bool Sync() = 0;
   virtual bool Close() = 0;  // false when the platform reports a failure; the file is closed either way
   // Takes an exclusive advisory lock on the whole file, waiting at most waitMs for another holder to
   // let go. The lock lasts until Close. False when it could not be had in time.

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/writeback_hints.h"
+
 namespace platform {
 namespace {
 
@@ -41,7 +43,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
   return descriptor;
 }
 
-class PosixFile : public File {
+class PosixFile : public File, public WritebackHints {
  public:
   explicit PosixFile(int openDescriptor) : descriptor(openDescriptor) {}
   ~PosixFile() override {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/writeback_hints.h"
+
 namespace platform {
 namespace {
 
@@ -108,20 +110,23 @@ TEST_F(PosixFileSystemTest, SyncsStartedWhileWritingAreOverBySyncOrClose) {
   const std::string chunk(4096, 'x');
   auto file = files.Open(PathOf("f"), OpenMode::kCreate);
   ASSERT_TRUE(file);
+  WritebackHints* hints = WritebackHintsOf(*file);
+  ASSERT_NE(nullptr, hints);
   for (int round = 0; round < 64; ++round) {
     ASSERT_EQ(4096, file->WriteAt(round * 4096, chunk.data(), 4096));
-    EXPECT_TRUE(file->StartSync());
+    EXPECT_TRUE(hints->StartWriteback(round * 4096, 4096));
+    EXPECT_TRUE(hints->StartSync());
   }
   EXPECT_TRUE(file->Sync());
-  EXPECT_TRUE(file->StartSync());  // a new round of them after a Sync
+  EXPECT_TRUE(hints->StartSync());  // a new round of them after a Sync
   EXPECT_EQ(1, file->WriteAt(0, "y", 1));
   EXPECT_TRUE(file->Close());
-  EXPECT_FALSE(file->StartSync());
+  EXPECT_FALSE(hints->StartSync());
   EXPECT_EQ('y' + chunk.substr(1, 4095), Read(PathOf("f")));
 
   auto dropped = files.Open(PathOf("f"), OpenMode::kReadWrite);
   ASSERT_TRUE(dropped);
-  EXPECT_TRUE(dropped->StartSync());
+  EXPECT_TRUE(WritebackHintsOf(*dropped)->StartSync());
   dropped.reset();  // not closed: the file's end waits for its sync
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/writeback_hints.h"
+
 namespace platform {
 
-class MemoryFile : public File {
+class MemoryFile : public File, public WritebackHints {
  public:
   MemoryFile(MemoryFileSystem& owner, std::string filePath, std::shared_ptr<MemoryFileSystem::Node> fileNode,
              bool writable)
@@ -67,7 +69,15 @@ class MemoryFile : public File {
     const auto end = static_cast<std::size_t>(position + allowed);
     if (node->bytes.size() < end) node->bytes.resize(end, '\0');
     std::memcpy(&node->bytes[static_cast<std::size_t>(position)], bytes, static_cast<std::size_t>(allowed));
-    node->changes.push_back({position, std::string(bytes, static_cast<std::size_t>(allowed)), false});
+    // A disk that writes a page at a time may keep any of a write's pages and lose the others.
+    const std::int64_t tear = fileSystem.tearBytes;
+    std::int64_t from = position;
+    do {
+      const std::int64_t to = tear > 0 ? std::min(position + allowed, (from / tear + 1) * tear) : position + allowed;
+      node->changes.push_back(
+          {from, std::string(bytes + (from - position), static_cast<std::size_t>(to - from)), false});
+      from = to;
+    } while (from < position + allowed);
     position += allowed;
     return allowed;
   }

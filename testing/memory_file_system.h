@@ -64,9 +64,10 @@ class MemoryFileSystem : public FileSystem {
   void Truncate(const std::string& path, std::size_t length);
 
   int SyncCount(const std::string& path) const;  // successful syncs since the file was made
-  // The bytes of the file that StartWriteback was asked to write back, in all.
+  // Its files take the speed hints (platform/writeback_hints.h) and count them: the bytes of the file
+  // that StartWriteback was asked to write back, in all, and the StartSync calls that were taken.
   std::int64_t WritebackBytes(const std::string& path) const;
-  int SyncsStarted(const std::string& path) const;  // StartSync calls that were taken
+  int SyncsStarted(const std::string& path) const;
   int OpenCount(const std::string& path) const;  // files of the path that are open now
 
   // Operations that change what is on disk (writes, cuts, syncs, placing, creating, renaming and
@@ -81,6 +82,10 @@ class MemoryFileSystem : public FileSystem {
   // file in the order of the paths, each file's in the order they were made). Names that were not
   // durable are gone. The power is on again, and files still open from before reach nothing.
   void RestorePower(const std::function<bool(int)>& keep);
+  // From now on the writes reach the disk in pieces, cut where the file's offsets are multiples of
+  // `pieceBytes` (4096 for a disk's pages): a power cut keeps or loses each piece on its own, and
+  // RestorePower numbers the pieces. 0 keeps every write whole again.
+  void TearWritesInto(std::int64_t pieceBytes) { tearBytes = pieceBytes; }
 
  private:
   friend class MemoryFile;
@@ -115,6 +120,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, long> growthBudget;
   int diskOperations = 0;
   int powerCutAt = -1;
+  std::int64_t tearBytes = 0;
 };
 
 }  // namespace platform

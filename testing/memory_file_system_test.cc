@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/writeback_hints.h"
 
 namespace platform {
 namespace {
@@ -37,6 +40,48 @@ TEST(MemoryFileSystemTest, PowerCutKeepsTheSyncedBytesAndTheChosenLaterOnes) {
     EXPECT_EQ(-1, file->Write("late", 4));  // the file open before the cut reaches nothing
     EXPECT_EQ(c.expected, files.Contents("F"));
   }
+}
+
+// Torn into pages, a write that spans three of them may reach the disk in any part: here the
+// write of 8200 bytes from 4090 touches the pages from 4090, 4096 and 8192 (and 12288).
+TEST(MemoryFileSystemTest, TornWritesReachTheDiskPageByPage) {
+  const struct {
+    const char* name;
+    std::vector<bool> keep;  // the pieces 4090..4095, 4096..8191, 8192..12287, 12288..12289
+    std::string expected;    // the bytes from 4090 on
+  } cases[] = {
+      {"none", {false, false, false, false}, std::string(6, 'o')},
+      {"all", {true, true, true, true}, std::string(8200, 'n')},
+      {"the first page only", {true, false, false, false}, std::string(6, 'n')},
+      {"the middle page only", {false, true, false, false}, std::string(6, 'o') + std::string(4096, 'n')},
+      {"the last two pages only",
+       {false, false, true, true},
+       std::string(6, 'o') + std::string(4096, '\0') + std::string(4098, 'n')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.SetContents("F", std::string(4096, 'o'));
+    files.TearWritesInto(4096);
+    auto file = files.Open("F", OpenMode::kReadWrite);
+    ASSERT_EQ(8200, file->WriteAt(4090, std::string(8200, 'n').data(), 8200));
+    files.CutPowerAt(files.DiskOperations());
+    files.RestorePower([&c](int piece) { return c.keep.at(static_cast<std::size_t>(piece)); });
+    EXPECT_EQ(std::string(4090, 'o') + c.expected, files.Contents("F"));
+  }
+}
+
+TEST(MemoryFileSystemTest, FilesTakeTheSpeedHintsAndCountThem) {
+  MemoryFileSystem files;
+  auto file = files.Open("F", OpenMode::kCreateNew);
+  WritebackHints* hints = WritebackHintsOf(*file);
+  ASSERT_NE(nullptr, hints);
+  EXPECT_TRUE(hints->StartWriteback(0, 100));
+  EXPECT_TRUE(hints->StartWriteback(100, 28));
+  EXPECT_TRUE(hints->StartSync());
+  EXPECT_EQ(128, files.WritebackBytes("F"));
+  EXPECT_EQ(1, files.SyncsStarted("F"));
+  EXPECT_EQ(0, files.SyncCount("F"));  // nothing of it is a sync
 }
 
 TEST(MemoryFileSystemTest, PowerCutTakesNamesThatWereNeverMadeDurable) {

@@ -8,13 +8,16 @@ Usage: crash_test.py LOADMSG SNAPMSG
 N = 1, 2, ... until a run ends by itself; each program runs so on a new archive and on one that
 already holds records and memos. After every kill python3-dbf must read exactly the records that
 the header counts, each with its own memo and the older ones unchanged; an import counts either none
-of its messages or all of them. The next run, without strace, must succeed, and afterwards the
-header, python3-dbfread and python3-dbf agree on every record and memo.
+of its messages or all of them. python3-dbfread, which reads records up to the 0x1A whatever the
+count, must find the old records or all of them, each whole. The next run, without strace, must
+succeed, and afterwards the header, python3-dbfread and python3-dbf agree on every record and memo.
 
-`inject=CALL:error=EIO:when=N` fails the Nth fsync or fdatasync instead. The run must then end with
-its failure code, and count none of its messages unless the failed sync was the very last one, the
-table's count's own (the count may then be on disk already). A large import, whose memos the
-writing starts syncing while it goes on, is killed and failed at its syncs too.
+`inject=CALL:error=EIO:when=N` fails the Nth fsync or fdatasync of each thread instead (strace
+numbers the calls of each thread apart). The run must then end with its failure code, and count
+none of its messages unless the failed sync was the very last one, the table's count's own (the
+count may then be on disk already); python3-dbfread again finds the old records or all of them. A
+large import, whose memos the writing starts syncing while it goes on, is killed and failed at its
+syncs too.
 
 Exit codes: 0 passed, 1 failed, 77 strace or a reader is missing (1 instead when CI=true).
 """
@@ -135,6 +138,25 @@ def injecting(injection):
     return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, "--"]
 
 
+def end_byte_reader_problems(scenario, directory):
+    """What python3-dbfread finds after a stopped run, when that is neither the records that were
+    there before nor those and all the run's: it reads records up to the 0x1A or the end of the file,
+    whatever the header counts, so it would find a record torn or cut behind the counted ones."""
+    table = files.read_bytes(os.path.join(directory, "MSG.DBF"))
+    if not isinstance(table, bytes) or len(table) < files.HEADER_BYTES:
+        return []  # no table, or none that any reader opens
+    before = scenario.before or []
+    try:
+        rows = files.rows_from_dbfread(directory)
+    except Exception as error:  # a record it cannot read
+        return ["dbfread fails: %s: %s" % (type(error).__name__, str(error)[:200])]
+    if rows in (before, before + scenario.added):
+        return []
+    found = files.difference(rows, before + scenario.added[:max(0, len(rows) - len(before))])
+    return ["dbfread finds %d records, not %d or %d%s" % (len(rows), len(before), len(before) + len(scenario.added),
+                                                          ": " + found if found else "")]
+
+
 def next_run_problems(scenario, directory):
     """What is wrong after the next run, which must take the archive as a stopped run left it."""
     before = scenario.before or []
@@ -160,22 +182,30 @@ def kill_point(scenario, call, number, directory):
         return False, files.archive_problems(directory, scenario.before, scenario.added, {len(scenario.added)})
     problems = ["after the kill, " + problem for problem in
                 files.archive_problems(directory, scenario.before, scenario.added, {0, len(scenario.added)},
-                                       readers=("the bytes", "dbf"), end="killed")]
+                                       readers=("the bytes", "dbf"), end="killed") +
+                end_byte_reader_problems(scenario, directory)]
     return True, problems + next_run_problems(scenario, directory)
 
 
 def syncs_of_a_run(scenario, directory):
-    """How many times a whole run calls each of SYNC_CALLS."""
+    """How a whole run calls each of SYNC_CALLS, as strace numbers them, each thread's apart: for each
+    call the most calls of it that one thread makes, and the number the run's last one has in its
+    thread."""
     fresh_archive(scenario, directory)
     trace = directory + ".trace"
     result = scenario.command(["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + ",".join(SYNC_CALLS), "--"],
                               directory)
+    made, most, last = collections.Counter(), collections.Counter(), {}
     with open(trace) as lines:
-        calls = collections.Counter(match.group(1) for match in map(re.compile(r"(?:\d+ +)?(\w+)\(").match, lines)
-                                    if match)
+        for match in map(re.compile(r"(?:(\d+) +)?(\w+)\(").match, lines):
+            if match:
+                thread, call = match.groups()
+                made[call, thread] += 1
+                most[call] = max(most[call], made[call, thread])
+                last[call] = made[call, thread]
     os.remove(trace)
     shutil.rmtree(directory, ignore_errors=True)
-    return result.returncode, calls
+    return result.returncode, most, last
 
 
 def fail_point(scenario, call, number, last, directory):
@@ -190,26 +220,28 @@ def fail_point(scenario, call, number, last, directory):
     problems = ["after the failure, " + problem for problem in
                 files.archive_problems(directory, scenario.before, scenario.added,
                                        {0, len(scenario.added)} if last else {0},
-                                       readers=("the bytes", "dbf"), end="killed")]
+                                       readers=("the bytes", "dbf"), end="killed") +
+                end_byte_reader_problems(scenario, directory)]
     return problems + next_run_problems(scenario, directory)
 
 
 def fail_every_sync(scenario, work):
-    """Fails each sync of a run in turn; gives the failures made and the problems found."""
+    """Fails each sync of a run in turn (the Nth of every thread at once); gives the failures made and
+    the problems found."""
     name = re.sub(r"\W+", "-", scenario.name)
-    exit_code, syncs = syncs_of_a_run(scenario, os.path.join(work, name + "-syncs"))
+    exit_code, most, last = syncs_of_a_run(scenario, os.path.join(work, name + "-syncs"))
     if exit_code != 0:
         return 0, [(scenario.name, "run to its end under strace", "the run exited %d" % exit_code)]
     failures = []
-    if scenario.calls == SYNC_CALLS and syncs["fdatasync"] == 0:
+    if scenario.calls == SYNC_CALLS and most["fdatasync"] == 0:
         failures.append((scenario.name, "run to its end under strace", "no sync was started while it wrote"))
     for call in SYNC_CALLS:
-        for number in range(1, syncs[call] + 1):
+        for number in range(1, most[call] + 1):
             directory = os.path.join(work, "%s-%s-failed-%d" % (name, call, number))
-            problems = fail_point(scenario, call, number, call == "fsync" and number == syncs[call], directory)
+            problems = fail_point(scenario, call, number, call == "fsync" and number == last.get(call), directory)
             failures += [(scenario.name, "%s #%d failed" % (call, number), problem) for problem in problems]
             shutil.rmtree(directory, ignore_errors=True)
-    return sum(syncs.values()), failures
+    return sum(most.values()), failures
 
 
 def output(result):

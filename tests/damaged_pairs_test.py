@@ -88,6 +88,25 @@ def leave_records_past_count(archive):
     files.write_file(path, table[:-1] + records + records[:files.RECORD_BYTES])
 
 
+def point_where_the_next_memo_goes(next_free=None):
+    """A pair as a fuzzer mutated one: behind the counted records, a record whose memo block is the one
+    the next memo would take (the first behind MSG.DBT's end), then one without a memo, and MSG.DBT's
+    next free block `next_free` (None: that same block). Taken, the next memo stored would become that
+    record's body too."""
+    def damage(archive):
+        path = os.path.join(archive, "MSG.DBF")
+        table = files.read_bytes(path)
+        count = files.counted(table)
+        first = table[files.HEADER_BYTES:files.HEADER_BYTES + files.RECORD_BYTES]
+        block = -(-os.path.getsize(os.path.join(archive, "MSG.DBT")) // files.BLOCK_BYTES)
+        pointing = first[:files.TEXT_OFFSET] + str(block).rjust(files.TEXT_WIDTH).encode()
+        without_memo = first[:files.TEXT_OFFSET] + b" " * files.TEXT_WIDTH
+        records_end = files.HEADER_BYTES + files.RECORD_BYTES * count
+        files.write_file(path, counting(table[:records_end] + pointing + without_memo + files.END_OF_FILE, count + 2))
+        set_next_free(archive, block if next_free is None else next_free)
+    return damage
+
+
 def memo_directory(archive):
     os.remove(os.path.join(archive, "MSG.DBT"))
     os.mkdir(os.path.join(archive, "MSG.DBT"))
@@ -133,6 +152,11 @@ CASES = [
     ("next free block at the last record's memo", lambda a: set_next_free(a, last_memo_block(a)),
      ("refused", "MSG.DBT")),
     ("next free block far past the end", lambda a: set_next_free(a, 0x31626F4C), ("refused", "MSG.DBT")),
+    ("next free block 0, the header's", lambda a: set_next_free(a, 0), ("refused", "MSG.DBT")),
+    ("the last record without a memo, the one before it where the next memo goes, next free block 0",
+     point_where_the_next_memo_goes(0), ("refused", "MSG.DBT")),
+    ("the last record without a memo, the one before it at the next free block", point_where_the_next_memo_goes(),
+     ("refused", "MSG.DBT")),
     ("MSG.DBF a link to a table with records whose directory has no MSG.DBT",
      lambda a: move_behind_link(a, with_memo=False), ("refused", "MSG.DBT")),
     ("MSG.DBF a table of other fields", lambda a: replace(os.path.join(a, "MSG.DBF"), foreign_table()),
