@@ -9,8 +9,13 @@
 #include "capture/capture_program.h"
 #include "capture/message_capture.h"
 #include "platform/locale_charset.h"
+#include "platform/posix_character_width.h"
 #include "platform/posix_directory_maker.h"
+#include "platform/posix_environment.h"
 #include "platform/posix_file_system.h"
+#include "platform/posix_process_runner.h"
+#include "platform/posix_terminal_device.h"
+#include "platform/posix_whole_file_reader.h"
 #include "platform/program_path.h"
 #include "platform/stderr_console.h"
 #include "platform/stdout_console.h"
@@ -19,7 +24,6 @@
 #include "terminal/screen_capture.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_bell_speaker.h"
-#include "terminal/tty_device.h"
 #include "terminal/tty_keyboard.h"
 #include "terminal/tty_screen.h"
 #include "terminal/virtual_console_speaker.h"
@@ -45,15 +49,24 @@ int main(int argc, char** argv) {
   platform::PosixDirectoryMaker directories;
   platform::SystemClock clock;
   platform::StderrConsole errors;
-  terminal::TtyDevice tty(terminal::OpenUserTerminal(), platform::LocaleCharset());
+  platform::PosixTerminalDevice tty;  // the user's terminal, when the program has one
+  const platform::TerminalFacts facts = tty.Facts();
+  text::OutputCharset charset = platform::LocaleCharset();  // what the screen draws in
 
   // The editor's screen is read once, before anything is drawn over it.
   terminal::ScreenImage image;
-  (void)terminal::CaptureScreen(tty, image);  // without a source the picture is blank: no header on it
-  terminal::TtyScreen screen(std::move(image), tty);
+  {
+    platform::PosixEnvironment environment;
+    platform::PosixProcessRunner programs;
+    platform::PosixWholeFileReader devices;
+    platform::PosixCharacterWidth characterWidth;
+    // Without a source the picture is blank: no header on it.
+    (void)terminal::CaptureScreen({environment, programs, devices, characterWidth}, facts, image);
+  }
+  terminal::TtyScreen screen(std::move(image), tty, std::move(charset));
   terminal::TtyKeyboard keyboard(tty);
   std::unique_ptr<terminal::Speaker> speaker;
-  if (terminal::VirtualConsoleSpeaker::IsVirtualConsole(tty)) {
+  if (facts.hasConsoleSpeaker) {
     speaker = std::make_unique<terminal::VirtualConsoleSpeaker>(tty);
   } else {
     speaker = std::make_unique<terminal::TerminalBellSpeaker>(tty);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_checks.h"
+#include "platform/posix_character_width.h"
 #include "terminal/tmux_capture.h"
 #include "text/cp437.h"
 
@@ -30,9 +31,10 @@ bool IsPrintableUtf8(const std::string& glyph) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const platform::PosixCharacterWidth width;  // the C library's tables, as snapmsg counts
   const std::string_view output(reinterpret_cast<const char*>(data), size);
   for (const auto& [columns, rows] : {std::pair<int, int>{80, 25}, {7, 3}, {1, 1}}) {
-    const terminal::ScreenImage image = terminal::ParseTmuxCapture(output, columns, rows);
+    const terminal::ScreenImage image = terminal::ParseTmuxCapture(output, columns, rows, width);
     Check(image.columns == columns && image.rows == rows, "the picture has the pane's size");
     const auto cells = static_cast<std::size_t>(columns * rows);
     Check(image.cells.size() == cells && image.terminalCells.size() == cells, "a cell for every column and row");

@@ -14,33 +14,22 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/retry_interrupted.h"
 #include "platform/writeback_hints.h"
 
 namespace platform {
 namespace {
 
 bool SyncDescriptor(int descriptor) {
-  int result;
-  do {
-    result = ::fsync(descriptor);
-  } while (result < 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return ::fsync(descriptor); }) == 0;
 }
 
 bool DataSyncDescriptor(int descriptor) {
-  int result;
-  do {
-    result = ::fdatasync(descriptor);
-  } while (result < 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return ::fdatasync(descriptor); }) == 0;
 }
 
 int OpenRetrying(const char* path, int flags, mode_t mode) {
-  int descriptor;
-  do {
-    descriptor = ::open(path, flags | O_CLOEXEC, mode);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+  return RetryInterrupted([&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
 class PosixFile : public File, public WritebackHints {
@@ -54,8 +43,8 @@ class PosixFile : public File, public WritebackHints {
   long Read(char* buffer, long count) override {
     long total = 0;
     while (total < count) {
-      const ssize_t moved = ::read(descriptor, buffer + total, static_cast<size_t>(count - total));
-      if (moved < 0 && errno == EINTR) continue;
+      const ssize_t moved =
+          RetryInterrupted([&] { return ::read(descriptor, buffer + total, static_cast<size_t>(count - total)); });
       if (moved < 0) return total > 0 ? total : -1;
       if (moved == 0) break;
       total += moved;
@@ -66,8 +55,8 @@ class PosixFile : public File, public WritebackHints {
   long Write(const char* bytes, long count) override {
     long total = 0;
     while (total < count) {
-      const ssize_t moved = ::write(descriptor, bytes + total, static_cast<size_t>(count - total));
-      if (moved < 0 && errno == EINTR) continue;
+      const ssize_t moved =
+          RetryInterrupted([&] { return ::write(descriptor, bytes + total, static_cast<size_t>(count - total)); });
       if (moved <= 0) return total > 0 ? total : -1;
       total += moved;
     }
@@ -77,9 +66,10 @@ class PosixFile : public File, public WritebackHints {
   long ReadAt(std::int64_t offset, char* buffer, long count) override {
     long total = 0;
     while (total < count) {
-      const ssize_t moved =
-          ::pread(descriptor, buffer + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
-      if (moved < 0 && errno == EINTR) continue;
+      const ssize_t moved = RetryInterrupted([&] {
+        return ::pread(descriptor, buffer + total, static_cast<size_t>(count - total),
+                       static_cast<off_t>(offset + total));
+      });
       if (moved < 0) return total > 0 ? total : -1;
       if (moved == 0) break;
       total += moved;
@@ -90,9 +80,10 @@ class PosixFile : public File, public WritebackHints {
   long WriteAt(std::int64_t offset, const char* bytes, long count) override {
     long total = 0;
     while (total < count) {
-      const ssize_t moved =
-          ::pwrite(descriptor, bytes + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
-      if (moved < 0 && errno == EINTR) continue;
+      const ssize_t moved = RetryInterrupted([&] {
+        return ::pwrite(descriptor, bytes + total, static_cast<size_t>(count - total),
+                        static_cast<off_t>(offset + total));
+      });
       if (moved <= 0) return total > 0 ? total : -1;
       total += moved;
     }
@@ -106,11 +97,7 @@ class PosixFile : public File, public WritebackHints {
   }
 
   bool Truncate(std::int64_t length) override {
-    int result;
-    do {
-      result = ::ftruncate(descriptor, static_cast<off_t>(length));
-    } while (result < 0 && errno == EINTR);
-    return result == 0;
+    return RetryInterrupted([&] { return ::ftruncate(descriptor, static_cast<off_t>(length)); }) == 0;
   }
 
   bool StartWriteback(std::int64_t offset, std::int64_t length) override {

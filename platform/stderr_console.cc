@@ -1,9 +1,9 @@
 #include "platform/stderr_console.h"
 
-#include <errno.h>
 #include <unistd.h>
 
 #include "platform/locale_charset.h"
+#include "platform/retry_interrupted.h"
 
 namespace platform {
 
@@ -12,8 +12,8 @@ StderrConsole::StderrConsole() : charset(platform::LocaleCharset()) {}
 void StderrConsole::Write(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t moved = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-    if (moved < 0 && errno == EINTR) continue;
+    const ssize_t moved =
+        RetryInterrupted([&] { return write(STDERR_FILENO, bytes.data() + done, bytes.size() - done); });
     if (moved <= 0) return;  // standard error is gone: there is nowhere else to tell
     done += static_cast<std::size_t>(moved);
   }

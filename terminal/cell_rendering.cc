@@ -5,8 +5,9 @@
 namespace terminal {
 
 CellRendering RenderCell(const ScreenImage& captured, const std::vector<ScreenCell>& shown, std::size_t cell,
-                         int column, bool ownRendition, bool terminalGlyphsFit, bool leftHalfDrawn,
+                         int column, DrawnPart drawn, TerminalGlyphs glyphs, LeftHalf leftHalf,
                          const text::OutputCharset& charset) {
+  const bool ownRendition = drawn == DrawnPart::kWholeCells;
   const bool haveTerminalView = !captured.terminalCells.empty();
   const ScreenCell wanted = shown[cell];
   CellRendering rendering;
@@ -15,7 +16,7 @@ CellRendering RenderCell(const ScreenImage& captured, const std::vector<ScreenCe
   if (haveTerminalView && wanted.character == captured.cells[cell].character) {
     const TerminalCell& original = captured.terminalCells[cell];
     if (ownRendition && wanted.attribute == captured.cells[cell].attribute) rendering.rendition = original.rendition;
-    if (terminalGlyphsFit) {
+    if (glyphs == TerminalGlyphs::kTakenBack) {
       rendering.glyph = original.glyph;
       rendering.terminalGlyph = true;
     }
@@ -26,7 +27,7 @@ CellRendering RenderCell(const ScreenImage& captured, const std::vector<ScreenCe
   // The right half of a double-width character: it went out with the left half just drawn. Alone,
   // the whole character is drawn again from its left half, which the terminal blanked when something
   // was drawn over this half; or a blank, when the left half shows something else now.
-  if (leftHalfDrawn) return rendering;
+  if (leftHalf == LeftHalf::kJustDrawnWhole) return rendering;
   const std::size_t left = cell - 1;
   if (column > 0 && shown[left].character == captured.cells[left].character &&
       !captured.terminalCells[left].glyph.empty()) {
@@ -42,9 +43,10 @@ CellRendering RenderCell(const ScreenImage& captured, const std::vector<ScreenCe
   return rendering;
 }
 
-bool DrewLeftHalf(const ScreenImage& captured, std::size_t cell, int column, const CellRendering& rendering) {
-  return rendering.terminalGlyph && rendering.drawColumn == column && column + 1 < captured.columns &&
-         captured.terminalCells[cell + 1].glyph.empty();
+LeftHalf LeftHalfAfter(const ScreenImage& captured, std::size_t cell, int column, const CellRendering& rendering) {
+  const bool leftHalfWhole = rendering.terminalGlyph && rendering.drawColumn == column &&
+                             column + 1 < captured.columns && captured.terminalCells[cell + 1].glyph.empty();
+  return leftHalfWhole ? LeftHalf::kJustDrawnWhole : LeftHalf::kNotJustDrawn;
 }
 
 }  // namespace terminal

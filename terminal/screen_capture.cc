@@ -1,6 +1,6 @@
 #include "terminal/screen_capture.h"
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "terminal/tmux_capture.h"
@@ -13,18 +13,22 @@ namespace {
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 25;
 
-bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+bool IsSet(const std::optional<std::string>& value) { return value.has_value() && !value->empty(); }
 
-ScreenSource Capture(const TtyDevice& tty, ScreenImage& image) {
-  const char* snapshot = std::getenv("SNAPMSG_SCREEN");
+ScreenSource Capture(const ScreenSources& sources, const platform::TerminalFacts& terminal, ScreenImage& image) {
+  const std::optional<std::string> snapshot = sources.environment.Variable("SNAPMSG_SCREEN");
   // A caller that names a snapshot has taken the screen itself: a bad one is not made up for.
-  if (IsSet(snapshot)) return ReadSnapshotFile(snapshot, image) ? ScreenSource::kSnapshotFile : ScreenSource::kNone;
+  if (IsSet(snapshot)) {
+    return ReadSnapshotFile(sources.files, *snapshot, image) ? ScreenSource::kSnapshotFile : ScreenSource::kNone;
+  }
   // TMUX_PANE alone may be left over from a tmux that this program does not run in.
-  const char* pane = std::getenv("TMUX_PANE");
-  if (IsSet(std::getenv("TMUX")) && IsSet(pane) && CaptureTmuxPane(pane, image)) return ScreenSource::kTmuxPane;
-  const int console = tty.IsOpen() ? VirtualConsoleNumber(tty.Descriptor()) : 0;
-  if (console > 0 && CaptureVirtualConsole(console, image)) {
-    image.terminalDecodesUtf8 = tty.DecodesUtf8();
+  const std::optional<std::string> pane = sources.environment.Variable("TMUX_PANE");
+  if (IsSet(sources.environment.Variable("TMUX")) && IsSet(pane) &&
+      CaptureTmuxPane(*pane, sources.programs, sources.characterWidth, image)) {
+    return ScreenSource::kTmuxPane;
+  }
+  if (terminal.virtualConsole > 0 && CaptureVirtualConsole(sources.files, terminal.virtualConsole, image)) {
+    image.terminalDecodesUtf8 = terminal.decodesUtf8;
     return ScreenSource::kVirtualConsole;
   }
   return ScreenSource::kNone;
@@ -32,16 +36,12 @@ ScreenSource Capture(const TtyDevice& tty, ScreenImage& image) {
 
 }  // namespace
 
-ScreenSource CaptureScreen(const TtyDevice& tty, ScreenImage& image) {
-  const ScreenSource source = Capture(tty, image);
+ScreenSource CaptureScreen(const ScreenSources& sources, const platform::TerminalFacts& terminal, ScreenImage& image) {
+  const ScreenSource source = Capture(sources, terminal, image);
   if (source == ScreenSource::kNone) {
-    int columns = kDefaultColumns;
-    int rows = kDefaultRows;
-    if (!tty.WindowSize(columns, rows)) {
-      columns = kDefaultColumns;
-      rows = kDefaultRows;
-    }
-    image = ScreenImage::Blank(columns, rows);
+    const bool sizeKnown = terminal.columns > 0 && terminal.rows > 0;
+    image =
+        ScreenImage::Blank(sizeKnown ? terminal.columns : kDefaultColumns, sizeKnown ? terminal.rows : kDefaultRows);
   }
   return source;
 }

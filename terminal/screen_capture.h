@@ -3,8 +3,12 @@
 
 #include <cstdint>
 
+#include "platform/character_width.h"
+#include "platform/environment.h"
+#include "platform/process_runner.h"
+#include "platform/terminal_device.h"
+#include "platform/whole_file_reader.h"
 #include "terminal/screen_image.h"
-#include "terminal/tty_device.h"
 
 namespace terminal {
 
@@ -16,11 +20,20 @@ enum class ScreenSource : std::int8_t {
   kVirtualConsole = 3,  // the Linux virtual console the terminal is
 };
 
+// What the picture is read through: the environment that says where, the tmux client, the snapshot
+// file and the console's screen devices, and the widths of the characters in tmux's output.
+struct ScreenSources {
+  const platform::Environment& environment;
+  platform::ProcessRunner& programs;
+  platform::WholeFileReader& files;
+  const platform::CharacterWidth& characterWidth;
+};
+
 // Takes the picture of the user's screen: from the snapshot file when SNAPMSG_SCREEN names one
 // (and from nowhere else then); else inside tmux (TMUX and TMUX_PANE both set) from the pane; else
-// from the virtual console that `tty` is. With none of them the picture is blank, as large as the
-// terminal's window (80 x 25 when it does not say).
-ScreenSource CaptureScreen(const TtyDevice& tty, ScreenImage& image);
+// from the virtual console that `terminal` is. With none of them the picture is blank, as large as
+// the terminal's window (80 x 25 when it does not say).
+ScreenSource CaptureScreen(const ScreenSources& sources, const platform::TerminalFacts& terminal, ScreenImage& image);
 
 }  // namespace terminal
 

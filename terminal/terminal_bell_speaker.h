@@ -1,8 +1,8 @@
 #ifndef TERMINAL_TERMINAL_BELL_SPEAKER_H_
 #define TERMINAL_TERMINAL_BELL_SPEAKER_H_
 
+#include "platform/terminal_device.h"
 #include "terminal/speaker.h"
-#include "terminal/tty_device.h"
 
 namespace terminal {
 
@@ -10,12 +10,12 @@ namespace terminal {
 // waiting, since nothing sounds for the durations.
 class TerminalBellSpeaker : public Speaker {
  public:
-  explicit TerminalBellSpeaker(TtyDevice& tty) : device(tty) {}
+  explicit TerminalBellSpeaker(platform::TerminalDevice& tty) : device(tty) {}
   void Tone(int toneHz, int durationMs) override;
   void Silence() override { ringing = false; }
 
  private:
-  TtyDevice& device;
+  platform::TerminalDevice& device;
   bool ringing = false;  // the BEL of this sequence has gone out
 };
 

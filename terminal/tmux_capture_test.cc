@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include "testing/fixed_character_width.h"
+#include "testing/scripted_process_runner.h"
 
 namespace terminal {
 namespace {
+
+// The widths tmux counts for the characters of these tests: 中 and 界 are wide, U+0301 combines.
+const platform::FixedCharacterWidth kWidths{{U'\u4E2D', 2}, {U'\u754C', 2}, {U'\u0301', 0}};
 
 std::string Characters(const ScreenImage& image, int row) {
   std::string text;
@@ -25,7 +32,7 @@ const TerminalCell& Terminal(const ScreenImage& image, int column, int row) {
 }
 
 TEST(ParseTmuxCaptureTest, AttributesCarryFromOneLineIntoTheNext) {
-  const ScreenImage image = ParseTmuxCapture("\x1B[1m\x1B[31m\x1B[44mAB\nCD\x1B[0mE\n", 4, 3);
+  const ScreenImage image = ParseTmuxCapture("\x1B[1m\x1B[31m\x1B[44mAB\nCD\x1B[0mE\n", 4, 3, kWidths);
   ASSERT_EQ(4, image.columns);
   ASSERT_EQ(3, image.rows);
   EXPECT_EQ("AB  ", Characters(image, 0));
@@ -68,7 +75,7 @@ TEST(ParseTmuxCaptureTest, CharactersBecomeCp437OrQuestionMarks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(c.cp437, Characters(ParseTmuxCapture(c.line, 7, 1), 0));
+    EXPECT_EQ(c.cp437, Characters(ParseTmuxCapture(c.line, 7, 1, kWidths), 0));
   }
 }
 
@@ -76,7 +83,7 @@ TEST(ParseTmuxCaptureTest, KeepsTheTerminalsOwnCharactersToPutThemBack) {
   const ScreenImage image = ParseTmuxCapture(
       "\x1B[38;5;200m\xE4\xB8\xAD"
       "e\xCC\x81",
-      4, 1);
+      4, 1, kWidths);
   ASSERT_EQ(4u, image.terminalCells.size());
   EXPECT_EQ("\xE4\xB8\xAD", Terminal(image, 0, 0).glyph);
   EXPECT_EQ("", Terminal(image, 1, 0).glyph);  // the right half of the wide character
@@ -86,7 +93,7 @@ TEST(ParseTmuxCaptureTest, KeepsTheTerminalsOwnCharactersToPutThemBack) {
 }
 
 TEST(ParseTmuxCaptureTest, OutputBeyondThePaneIsIgnored) {
-  const ScreenImage image = ParseTmuxCapture("one\ntwo\nthree\n", 5, 2);
+  const ScreenImage image = ParseTmuxCapture("one\ntwo\nthree\n", 5, 2, kWidths);
   EXPECT_EQ("one  ", Characters(image, 0));
   EXPECT_EQ("two  ", Characters(image, 1));
   EXPECT_EQ(10u, image.cells.size());
@@ -101,11 +108,11 @@ TEST(ParseTmuxCaptureTest, OutputCutAnywhereKeepsTheRowsThatCameWhole) {
       "\x1B[0m\xE2\x94\x80\xE2\x95\x90 \x1B[38;5;200mX\x1B[48;2;1;2;3mY\n"  // box lines, 256 and true colours
       "\x1B[7mrev\x1B[27m plain\n"
       "last";
-  const ScreenImage whole = ParseTmuxCapture(output, 8, 5);
+  const ScreenImage whole = ParseTmuxCapture(output, 8, 5, kWidths);
   for (std::size_t length = 0; length <= output.size(); ++length) {
     SCOPED_TRACE(length);
     const std::string_view cut = std::string_view(output).substr(0, length);
-    const ScreenImage image = ParseTmuxCapture(cut, 8, 5);
+    const ScreenImage image = ParseTmuxCapture(cut, 8, 5, kWidths);
     ASSERT_EQ(40u, image.cells.size());
     ASSERT_EQ(40u, image.terminalCells.size());
     const int wholeRows = static_cast<int>(std::count(cut.begin(), cut.end(), '\n'));
@@ -126,12 +133,60 @@ TEST(ParseTmuxCaptureTest, KeepsNoControlOrBrokenCharacterToPutBack) {
       "a\x9B"
       "b\xC2\x9B"
       "c\xE2\x94\n",
-      6, 1);
+      6, 1, kWidths);
   EXPECT_EQ("a?bc??", Characters(image, 0));
   EXPECT_EQ("?", Terminal(image, 1, 0).glyph);  // the byte 9B
   EXPECT_EQ("c", Terminal(image, 3, 0).glyph);  // U+009B left no cell
   EXPECT_EQ("?", Terminal(image, 4, 0).glyph);  // E2 94, cut short: two bytes that are no character
   EXPECT_EQ("?", Terminal(image, 5, 0).glyph);
+}
+
+const char kSizeCommand[] = "tmux -u display-message -p -t %7 #{pane_width} #{pane_height}";
+const char kCellsCommand[] = "tmux -u capture-pane -p -e -N -t %7";
+
+TEST(CaptureTmuxPaneTest, AsksTheClientForThePanesSizeAndCells) {
+  platform::ScriptedProcessRunner tmux;
+  tmux.Answer(kSizeCommand, "3 2\n");
+  tmux.Answer(kCellsCommand, "\x1B[31mab\nc\n");
+  ScreenImage image;
+  ASSERT_TRUE(CaptureTmuxPane("%7", tmux, kWidths, image));
+  EXPECT_EQ((std::vector<std::string>{kSizeCommand, kCellsCommand}), tmux.Runs());
+  EXPECT_EQ(3, image.columns);
+  EXPECT_EQ(2, image.rows);
+  EXPECT_EQ("ab ", Characters(image, 0));
+  EXPECT_EQ("c  ", Characters(image, 1));
+  EXPECT_EQ(0x04, Attribute(image, 0, 1));  // red, carried into the next line
+  EXPECT_TRUE(image.terminalDecodesUtf8);
+}
+
+TEST(CaptureTmuxPaneTest, NoPictureWhenTmuxFailsOrGivesNoSensibleSize) {
+  const struct {
+    const char* size;  // display-message's output
+    platform::ProgramRun sizeRun, cellsRun;
+    const char* why;
+  } cases[] = {
+      {"80 25\n", platform::ProgramRun::kFailed, platform::ProgramRun::kSucceeded, "display-message fails"},
+      {"80 25\n", platform::ProgramRun::kTimedOut, platform::ProgramRun::kSucceeded, "a server that hangs"},
+      {"80 25\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kFailed, "capture-pane fails"},
+      {"80 25\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kNotStarted, "no process for it"},
+      {"0 25\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kSucceeded, "no columns"},
+      {"80 0\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kSucceeded, "no rows"},
+      {"10001 25\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kSucceeded, "too wide"},
+      {"80 10001\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kSucceeded, "too high"},
+      {"80\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kSucceeded, "one number"},
+      {"#{pane_width} #{pane_height}\n", platform::ProgramRun::kSucceeded, platform::ProgramRun::kSucceeded,
+       "a tmux that knows no such formats"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    platform::ScriptedProcessRunner tmux;
+    tmux.Answer(kSizeCommand, c.size, c.sizeRun);
+    tmux.Answer(kCellsCommand, "abc\n", c.cellsRun);
+    ScreenImage image;
+    image.columns = 7;
+    EXPECT_FALSE(CaptureTmuxPane("%7", tmux, kWidths, image));
+    EXPECT_EQ(7, image.columns);  // left alone
+  }
 }
 
 }  // namespace

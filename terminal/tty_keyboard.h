@@ -1,8 +1,8 @@
 #ifndef TERMINAL_TTY_KEYBOARD_H_
 #define TERMINAL_TTY_KEYBOARD_H_
 
+#include "platform/terminal_device.h"
 #include "terminal/keyboard.h"
-#include "terminal/tty_device.h"
 
 namespace terminal {
 
@@ -12,11 +12,11 @@ namespace terminal {
 // mode is the former one again when ReadKey returns.
 class TtyKeyboard : public Keyboard {
  public:
-  explicit TtyKeyboard(TtyDevice& tty) : device(tty) {}
+  explicit TtyKeyboard(platform::TerminalDevice& tty) : device(tty) {}
   int ReadKey() override;
 
  private:
-  TtyDevice& device;
+  platform::TerminalDevice& device;
 };
 
 }  // namespace terminal

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal_device.h"
+#include "terminal/cell_rendering.h"
 #include "terminal/screen_image.h"
 #include "terminal/text_screen.h"
-#include "terminal/tty_device.h"
+#include "text/output_charset.h"
 
 namespace terminal {
 
@@ -16,11 +18,11 @@ namespace terminal {
 // attribute as SGR. A cell drawn back to its captured character shows the terminal's own character
 // where the terminal takes it (a UTF-8 locale, or a terminal that decodes UTF-8 anyway), and drawn
 // back whole, the terminal's own rendition in every locale; a cell given an attribute alone keeps
-// its character and shows the attribute. The cursor is left where the terminal had it. Without an
-// open device nothing reaches the terminal.
+// its character and shows the attribute. The cursor is left where the terminal had it, and a hidden
+// cursor is shown again however the program ends. `charset` is that of the user's locale.
 class TtyScreen : public TextScreen {
  public:
-  TtyScreen(ScreenImage image, TtyDevice& device);
+  TtyScreen(ScreenImage image, platform::TerminalDevice& device, text::OutputCharset charset);
 
   int Columns() const override { return captured.columns; }
   int Rows() const override { return captured.rows; }
@@ -30,13 +32,13 @@ class TtyScreen : public TextScreen {
   void SetCursor(CursorShape shape) override;
 
  private:
-  // Draws the cells; with `ownRendition`, a cell that is back to its captured character and
-  // attribute gets the terminal's own rendition of it.
-  void Draw(int column, int row, const ScreenCell* cells, int count, bool ownRendition);
+  // Draws the cells; whole cells drawn back as they were captured get the terminal's own rendition.
+  void Draw(int column, int row, const ScreenCell* cells, int count, DrawnPart drawn);
 
   ScreenImage captured;
   std::vector<ScreenCell> shown;
-  TtyDevice& device;
+  platform::TerminalDevice& device;
+  text::OutputCharset charset;
 };
 
 }  // namespace terminal

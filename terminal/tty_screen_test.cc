@@ -1,16 +1,18 @@
 #include "terminal/tty_screen.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "terminal/tmux_capture.h"
+#include "testing/fixed_character_width.h"
+#include "testing/memory_terminal_device.h"
 
 namespace terminal {
 namespace {
+
+const platform::FixedCharacterWidth kWidths{{U'\u4E2D', 2}};  // 中 is wide
 
 // Every draw keeps the terminal's cursor position and rendition, and puts them back at its end.
 const std::string kSaveCursor =
@@ -20,26 +22,16 @@ const std::string kRestoreCursor =
     "\x1B"
     "8";
 
-// The screen's device is the writing end of a pipe, so a test sees every byte the screen sends.
+// The screen's device keeps what it is given, so a test sees every byte the screen sends.
 class TtyScreenTest : public ::testing::Test {
  protected:
-  TtyScreenTest() { (void)!pipe2(ends, O_NONBLOCK | O_CLOEXEC); }
-  ~TtyScreenTest() override { close(ends[0]); }
+  std::string Sent() { return device.TakeOutput(); }
 
-  std::string Sent() {
-    std::string out;
-    char buffer[4096];
-    ssize_t moved;
-    while ((moved = read(ends[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(moved));
-    return out;
-  }
-
-  int ends[2] = {-1, -1};
+  platform::MemoryTerminalDevice device;
 };
 
 TEST_F(TtyScreenTest, DrawsCp437AsUnicodeAndAttributesAsSgr) {
-  TtyDevice device(ends[1], text::OutputCharset::Utf8());
-  TtyScreen screen(ScreenImage::Blank(10, 3), device);
+  TtyScreen screen(ScreenImage::Blank(10, 3), device, text::OutputCharset::Utf8());
   const std::vector<ScreenCell> cells = {{0xDA, 0x4F}, {0xC4, 0x4F}, {'A', 0x07}, {0x00, 0x07}, {0x01, 0x07}};
   screen.DrawCells(2, 1, cells.data(), 5);
   EXPECT_EQ(kSaveCursor +
@@ -53,8 +45,7 @@ TEST_F(TtyScreenTest, DrawsCp437AsUnicodeAndAttributesAsSgr) {
 }
 
 TEST_F(TtyScreenTest, InAsciiSendsBaseLettersAndAsciiLinesAndNoControls) {
-  TtyDevice device(ends[1], text::OutputCharset::Ascii());
-  TtyScreen screen(ScreenImage::Blank(10, 1), device);
+  TtyScreen screen(ScreenImage::Blank(10, 1), device, text::OutputCharset::Ascii());
   const std::vector<ScreenCell> cells = {{0xDA, 0x07}, {0xC4, 0x07}, {0xB3, 0x07}, {0xA4, 0x07},
                                          {0x1B, 0x07}, {0x9B, 0x07}, {0x7F, 0x07}};
   screen.DrawCells(0, 0, cells.data(), 7);
@@ -62,8 +53,7 @@ TEST_F(TtyScreenTest, InAsciiSendsBaseLettersAndAsciiLinesAndNoControls) {
 }
 
 TEST_F(TtyScreenTest, NothingIsSentForCellsOutsideTheScreen) {
-  TtyDevice device(ends[1], text::OutputCharset::Utf8());
-  TtyScreen screen(ScreenImage::Blank(3, 2), device);
+  TtyScreen screen(ScreenImage::Blank(3, 2), device, text::OutputCharset::Utf8());
   const std::vector<ScreenCell> cells(5, ScreenCell{'x', 0x07});
   screen.DrawCells(-1, 2, cells.data(), 5);  // below the last row
   EXPECT_EQ("", Sent());
@@ -74,9 +64,9 @@ TEST_F(TtyScreenTest, NothingIsSentForCellsOutsideTheScreen) {
 }
 
 TEST_F(TtyScreenTest, CellsDrawnBackShowTheTerminalsOwnCharactersAndRenditions) {
-  TtyDevice device(ends[1], text::OutputCharset::Utf8());
   // ł and a wide character in a 256-colour pink, then a default blank.
-  TtyScreen screen(ParseTmuxCapture("\x1B[38;5;200m\xC5\x82\xE4\xB8\xAD\x1B[0m ", 4, 1), device);
+  TtyScreen screen(ParseTmuxCapture("\x1B[38;5;200m\xC5\x82\xE4\xB8\xAD\x1B[0m ", 4, 1, kWidths), device,
+                   text::OutputCharset::Utf8());
   std::vector<ScreenCell> cells;
   for (int column = 0; column < 4; ++column) cells.push_back(screen.CellAt(column, 0));
   screen.DrawCells(0, 0, cells.data(), 4);
@@ -99,16 +89,15 @@ TEST_F(TtyScreenTest, CellsDrawnBackShowTheTerminalsOwnCharactersAndRenditions) 
 }
 
 TEST_F(TtyScreenTest, OutsideUtf8CellsDrawnBackKeepTheTerminalsRenditions) {
-  TtyDevice device(ends[1], text::OutputCharset::Ascii());
   // ł in a 256-colour pink, an 'a', and a blank in the terminal's default colours.
   ScreenImage image = ParseTmuxCapture(
       "\x1B[38;5;200m\xC5\x82"
       "a\x1B[0m ",
-      3, 1);
+      3, 1, kWidths);
   for (const bool decodesUtf8 : {true, false}) {
     SCOPED_TRACE(decodesUtf8 ? "a terminal that decodes UTF-8" : "one that does not");
     image.terminalDecodesUtf8 = decodesUtf8;
-    TtyScreen screen(image, device);
+    TtyScreen screen(image, device, text::OutputCharset::Ascii());
     std::vector<ScreenCell> cells;
     for (int column = 0; column < 3; ++column) cells.push_back(screen.CellAt(column, 0));
     screen.DrawCells(0, 0, cells.data(), 3);
@@ -122,11 +111,10 @@ TEST_F(TtyScreenTest, OutsideUtf8CellsDrawnBackKeepTheTerminalsRenditions) {
 }
 
 TEST_F(TtyScreenTest, RightHalfOfAWideCharacterIsPutBackWithItsLeftHalf) {
-  TtyDevice device(ends[1], text::OutputCharset::Utf8());
   TtyScreen screen(ParseTmuxCapture("a\xE4\xB8\xAD"
                                     "b",
-                                    4, 1),
-                   device);  // 中 in columns 1 and 2
+                                    4, 1, kWidths),
+                   device, text::OutputCharset::Utf8());  // 中 in columns 1 and 2
   const ScreenCell saved = screen.CellAt(2, 0);
   const ScreenCell frame{0xB3, 0x4F};
   screen.DrawCells(2, 0, &frame, 1);  // the terminal blanks the left half too
@@ -141,12 +129,14 @@ TEST_F(TtyScreenTest, RightHalfOfAWideCharacterIsPutBackWithItsLeftHalf) {
   EXPECT_EQ(kSaveCursor + "\x1B[1;3H\x1B[0;37;40m " + kRestoreCursor, Sent());
 }
 
-TEST_F(TtyScreenTest, CursorIsHiddenAndShown) {
-  TtyDevice device(ends[1], text::OutputCharset::Utf8());
-  TtyScreen screen(ScreenImage::Blank(3, 2), device);
+TEST_F(TtyScreenTest, CursorIsHiddenAndShownAndAHiddenOneShownHoweverTheProgramEnds) {
+  TtyScreen screen(ScreenImage::Blank(3, 2), device, text::OutputCharset::Utf8());
   screen.SetCursor(CursorShape::kHidden);
+  EXPECT_EQ("\x1B[?25l", Sent());
+  EXPECT_EQ("\x1B[?25h", device.RestoreBytes());  // written by the device if the program ends now
   screen.SetCursor(CursorShape::kNormal);
-  EXPECT_EQ("\x1B[?25l\x1B[?25h", Sent());
+  EXPECT_EQ("\x1B[?25h", Sent());
+  EXPECT_EQ("", device.RestoreBytes());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "terminal/vcsa_snapshot.h"
 
-#include "terminal/whole_file.h"
-
 namespace terminal {
 namespace {
 
@@ -28,9 +26,10 @@ bool ParseVcsaSnapshot(std::string_view bytes, ScreenImage& image) {
   return true;
 }
 
-bool ReadSnapshotFile(const std::string& path, ScreenImage& image) {
+bool ReadSnapshotFile(platform::WholeFileReader& files, const std::string& path, ScreenImage& image) {
   std::string bytes;
-  return ReadWholeFile(path, kLargestSnapshotBytes, bytes) && ParseVcsaSnapshot(bytes, image);
+  return files.ReadWholeFile(path, kLargestSnapshotBytes, bytes) == platform::WholeFileRead::kRead &&
+         ParseVcsaSnapshot(bytes, image);
 }
 
 }  // namespace terminal

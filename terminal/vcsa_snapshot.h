@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/whole_file_reader.h"
 #include "terminal/screen_image.h"
 
 namespace terminal {
@@ -18,8 +19,9 @@ constexpr int kVcsaColumnsOffset = 1;
 // when a size is 0 or the bytes end before the last cell. Bytes after it are ignored.
 bool ParseVcsaSnapshot(std::string_view bytes, ScreenImage& image);
 
-// Reads the snapshot file at `path` (SNAPMSG_SCREEN), as ParseVcsaSnapshot takes it.
-bool ReadSnapshotFile(const std::string& path, ScreenImage& image);
+// Reads the snapshot file at `path` (SNAPMSG_SCREEN), as ParseVcsaSnapshot takes it. False, leaving
+// `image` alone, when it cannot be read whole or is far larger than any snapshot.
+bool ReadSnapshotFile(platform::WholeFileReader& files, const std::string& path, ScreenImage& image);
 
 }  // namespace terminal
 

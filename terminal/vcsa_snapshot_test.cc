@@ -1,11 +1,10 @@
 #include "terminal/vcsa_snapshot.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
+
+#include "testing/memory_whole_file_reader.h"
 
 namespace terminal {
 namespace {
@@ -46,16 +45,21 @@ TEST(VcsaSnapshotTest, RefusesEverySnapshotCutShortAndEmptySizes) {
 }
 
 TEST(VcsaSnapshotTest, ReadsTheSnapshotFile) {
-  std::string directory = ::testing::TempDir() + "snapshot_test_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(&directory[0]));
-  const std::string path = directory + "/screen";
-  std::ofstream(path, std::ios::binary) << kSnapshot;
+  platform::MemoryWholeFileReader files;
+  files.Put("/run/screen", kSnapshot);
+  files.Put("/run/huge", kSnapshot + std::string(1L << 20, '\0'));  // far beyond 255 x 255 cells
+  files.Put("/run/broken", kSnapshot);
+  files.FailReading("/run/broken");
   ScreenImage image;
-  EXPECT_TRUE(ReadSnapshotFile(path, image));
+  EXPECT_TRUE(ReadSnapshotFile(files, "/run/screen", image));
   EXPECT_EQ(6u, image.cells.size());
-  EXPECT_FALSE(ReadSnapshotFile(path + ".missing", image));
-  unlink(path.c_str());
-  rmdir(directory.c_str());
+  for (const char* path : {"/run/screen.missing", "/run/huge", "/run/broken"}) {
+    SCOPED_TRACE(path);
+    ScreenImage untouched;
+    untouched.columns = 7;
+    EXPECT_FALSE(ReadSnapshotFile(files, path, untouched));
+    EXPECT_EQ(7, untouched.columns);
+  }
 }
 
 }  // namespace

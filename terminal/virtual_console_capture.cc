@@ -1,34 +1,20 @@
 #include "terminal/virtual_console_capture.h"
 
-#include <sys/ioctl.h>
-#include <sys/sysmacros.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "terminal/sgr_rendition.h"
 #include "terminal/vcsa_snapshot.h"
-#include "terminal/whole_file.h"
 #include "text/cp437.h"
 
 namespace terminal {
 namespace {
 
-constexpr unsigned kTtyMajor = 4;  // the kernel's major number of /dev/tty1 to /dev/tty63
-constexpr unsigned kLastVirtualConsole = 63;
 constexpr int kVcsuCellBytes = 4;  // a code point in the machine's byte order
 constexpr long kLargestDeviceBytes = 1L << 20;
 
 }  // namespace
-
-int VirtualConsoleNumber(int descriptor) {
-  unsigned int device = 0;
-  if (ioctl(descriptor, TIOCGDEV, &device) != 0) return 0;
-  const unsigned minorNumber = minor(device);
-  if (major(device) != kTtyMajor || minorNumber < 1 || minorNumber > kLastVirtualConsole) return 0;
-  return static_cast<int>(minorNumber);
-}
 
 bool ParseVirtualConsole(std::string_view vcsaBytes, std::string_view vcsuBytes, ScreenImage& image) {
   ScreenImage console;
@@ -54,12 +40,12 @@ bool ParseVirtualConsole(std::string_view vcsaBytes, std::string_view vcsuBytes,
   return true;
 }
 
-bool CaptureVirtualConsole(int number, ScreenImage& image) {
+bool CaptureVirtualConsole(platform::WholeFileReader& files, int number, ScreenImage& image) {
   std::string attributes;
   std::string characters;
   const std::string suffix = std::to_string(number);
-  return ReadWholeFile("/dev/vcsa" + suffix, kLargestDeviceBytes, attributes) &&
-         ReadWholeFile("/dev/vcsu" + suffix, kLargestDeviceBytes, characters) &&
+  return files.ReadWholeFile("/dev/vcsa" + suffix, kLargestDeviceBytes, attributes) == platform::WholeFileRead::kRead &&
+         files.ReadWholeFile("/dev/vcsu" + suffix, kLargestDeviceBytes, characters) == platform::WholeFileRead::kRead &&
          ParseVirtualConsole(attributes, characters, image);
 }
 

@@ -3,13 +3,10 @@
 
 #include <string_view>
 
+#include "platform/whole_file_reader.h"
 #include "terminal/screen_image.h"
 
 namespace terminal {
-
-// The number of the Linux virtual console that the terminal `descriptor` is (1 for /dev/tty1),
-// found with TIOCGDEV; 0 when it is none.
-int VirtualConsoleNumber(int descriptor);
 
 // A virtual console's cells from its two screen devices: the size and the attributes from
 // /dev/vcsaN (whose character bytes are font positions and go unused), the characters from
@@ -17,8 +14,10 @@ int VirtualConsoleNumber(int descriptor);
 // leaving `image` alone, when either holds fewer cells than the size says.
 bool ParseVirtualConsole(std::string_view vcsaBytes, std::string_view vcsuBytes, ScreenImage& image);
 
-// Reads /dev/vcsaN and /dev/vcsuN of console `number`; reading them needs root or the tty group.
-bool CaptureVirtualConsole(int number, ScreenImage& image);
+// Reads /dev/vcsaN and /dev/vcsuN of console `number` (1 for /dev/tty1), as ParseVirtualConsole
+// takes them; reading them needs root or the tty group. False, leaving `image` alone, when either
+// cannot be read.
+bool CaptureVirtualConsole(platform::WholeFileReader& files, int number, ScreenImage& image);
 
 }  // namespace terminal
 

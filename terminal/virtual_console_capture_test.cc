@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/pseudo_terminal_pair.h"
+#include "testing/memory_whole_file_reader.h"
 
 namespace terminal {
 namespace {
@@ -45,11 +45,19 @@ TEST(VirtualConsoleCaptureTest, RefusesTooFewCharacters) {
   EXPECT_TRUE(image.cells.empty());
 }
 
-TEST(VirtualConsoleCaptureTest, PseudoTerminalIsNoVirtualConsole) {
-  PseudoTerminalPair pty;
-  ASSERT_TRUE(pty.IsOpen());
-  EXPECT_EQ(0, VirtualConsoleNumber(pty.Terminal()));
-  EXPECT_EQ(0, VirtualConsoleNumber(-1));
+TEST(VirtualConsoleCaptureTest, ReadsBothDevicesOfItsConsole) {
+  platform::MemoryWholeFileReader files;
+  files.Put("/dev/vcsa3", kVcsa);
+  files.Put("/dev/vcsu3", CodePoints({'A', 'B', 'C', 'D', 'E'}));
+  ScreenImage image;
+  ASSERT_TRUE(CaptureVirtualConsole(files, 3, image));
+  EXPECT_EQ('E', image.cells[4].character);
+  EXPECT_EQ((std::vector<std::string>{"/dev/vcsa3", "/dev/vcsu3"}), files.Reads());
+
+  // A kernel without /dev/vcsuN, or a user outside the tty group, gets no picture.
+  EXPECT_FALSE(CaptureVirtualConsole(files, 4, image));
+  files.FailReading("/dev/vcsu3");
+  EXPECT_FALSE(CaptureVirtualConsole(files, 3, image));
 }
 
 }  // namespace

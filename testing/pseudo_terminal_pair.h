@@ -14,7 +14,7 @@
 namespace terminal {
 
 // A pseudo-terminal for the tests of the terminal backends: the program side (`terminal`), which a
-// TtyDevice takes over, and the user's side, where keys go in and drawing comes out.
+// PosixTerminalDevice takes over, and the user's side, where keys go in and drawing comes out.
 class PseudoTerminalPair {
  public:
   PseudoTerminalPair() {
