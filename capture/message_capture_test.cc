@@ -7,7 +7,7 @@
 #include <string>
 
 #include "capture/alert_messages.h"
-#include "msgdb/test_archive.h"
+#include "testing/test_archive.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/memory_screen.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dump/test_record.h"
-#include "msgdb/test_archive.h"
+#include "testing/test_record.h"
+#include "testing/test_archive.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"

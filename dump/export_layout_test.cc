@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dump/test_record.h"
+#include "testing/test_record.h"
 #include "editor_header/top_line.h"
 
 namespace dump {

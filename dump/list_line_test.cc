@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dump/test_record.h"
+#include "testing/test_record.h"
 
 namespace dump {
 namespace {

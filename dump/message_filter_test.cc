@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "dump/test_record.h"
+#include "testing/test_record.h"
 
 namespace dump {
 namespace {

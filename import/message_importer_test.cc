@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "import/import_run.h"
-#include "import/test_export_text.h"
+#include "testing/test_export_text.h"
 #include "msgdb/message_table.h"
-#include "msgdb/test_archive.h"
+#include "testing/test_archive.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"

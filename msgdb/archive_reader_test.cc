@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "msgdb/test_archive.h"
-#include "msgdb/test_bytes.h"
+#include "testing/test_archive.h"
+#include "testing/test_bytes.h"
 #include "testing/memory_file_system.h"
 
 namespace msgdb {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "msgdb/message_record.h"
-#include "msgdb/test_archive.h"
-#include "msgdb/test_bytes.h"
+#include "testing/test_archive.h"
+#include "testing/test_bytes.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 

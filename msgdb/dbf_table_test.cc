@@ -4,7 +4,7 @@
 
 #include "msgdb/dbf_format.h"
 #include "msgdb/message_record.h"
-#include "msgdb/test_bytes.h"
+#include "testing/test_bytes.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 

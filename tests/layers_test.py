@@ -9,8 +9,9 @@ page 437, the terminal's character set, console lines) nothing; platform/ (the O
 backends) text/; terminal/ (the capture program's screen, keyboard and speaker) platform/ and
 text/; msgdb/ (the archive) platform/ and text/; settings/ msgdb/ and below; editor_header/ (the
 editor's header layout) settings/ and below; import/ (loadmsg), capture/ (snapmsg) and dump/
-(dumpmsg) the system's lower folders; testing/ (the twins) the seams it
-twins. A test (*_test.cc) may include testing/ as well.
+(dumpmsg) the system's lower folders; testing/ (the twins, and the tests' helpers) the seams it
+twins, and msgdb/ for the helpers that lay out or read archives. A test (*_test.cc) may include
+testing/ as well.
 
 Outside platform/, no code calls getenv, fork, exec*, poll, open or read of the C library (nor
 their close relatives: secure_getenv, vfork, posix_spawn, popen, openat, pread and the like). Tests
@@ -28,7 +29,7 @@ ALLOWED = {
     "text": {"text"},
     "platform": {"platform", "text"},
     "terminal": {"terminal", "platform", "text"},
-    "testing": {"testing", "terminal", "platform", "text"},
+    "testing": {"testing", "msgdb", "terminal", "platform", "text"},
     "msgdb": {"msgdb", "platform", "text"},
     "settings": {"settings", "msgdb", "platform", "text"},
     "editor_header": {"editor_header", "settings", "msgdb", "platform", "text"},

@@ -15,9 +15,9 @@
 
 #include "dump/dump_run.h"
 #include "dump/read_back_check.h"
-#include "dump/test_record.h"
+#include "testing/test_record.h"
 #include "import/import_run.h"
-#include "msgdb/test_archive.h"
+#include "testing/test_archive.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"

@@ -1,5 +1,5 @@
-#ifndef DUMP_TEST_RECORD_H_
-#define DUMP_TEST_RECORD_H_
+#ifndef TESTING_TEST_RECORD_H_
+#define TESTING_TEST_RECORD_H_
 
 #include <algorithm>
 #include <memory>
@@ -75,4 +75,4 @@ inline bool StoreArchive(platform::FileSystem& files, platform::Clock& clock, pl
 
 }  // namespace dump
 
-#endif  // DUMP_TEST_RECORD_H_
+#endif  // TESTING_TEST_RECORD_H_

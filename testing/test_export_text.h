@@ -1,5 +1,5 @@
-#ifndef IMPORT_TEST_EXPORT_TEXT_H_
-#define IMPORT_TEST_EXPORT_TEXT_H_
+#ifndef TESTING_TEST_EXPORT_TEXT_H_
+#define TESTING_TEST_EXPORT_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -25,4 +25,4 @@ inline std::string Utf8Twin(std::string_view cp437) {
 
 }  // namespace import
 
-#endif  // IMPORT_TEST_EXPORT_TEXT_H_
+#endif  // TESTING_TEST_EXPORT_TEXT_H_

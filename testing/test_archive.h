@@ -1,5 +1,5 @@
-#ifndef MSGDB_TEST_ARCHIVE_H_
-#define MSGDB_TEST_ARCHIVE_H_
+#ifndef TESTING_TEST_ARCHIVE_H_
+#define TESTING_TEST_ARCHIVE_H_
 
 #include <cstdint>
 #include <ostream>
@@ -123,4 +123,4 @@ inline EndByteReading ReadToEndByte(const std::string& table, const std::string&
 
 }  // namespace msgdb
 
-#endif  // MSGDB_TEST_ARCHIVE_H_
+#endif  // TESTING_TEST_ARCHIVE_H_

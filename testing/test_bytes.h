@@ -1,5 +1,5 @@
-#ifndef MSGDB_TEST_BYTES_H_
-#define MSGDB_TEST_BYTES_H_
+#ifndef TESTING_TEST_BYTES_H_
+#define TESTING_TEST_BYTES_H_
 
 #include <string>
 
@@ -31,4 +31,4 @@ inline std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
 
 }  // namespace msgdb
 
-#endif  // MSGDB_TEST_BYTES_H_
+#endif  // TESTING_TEST_BYTES_H_
