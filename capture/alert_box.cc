@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/alert_messages.h"
+#include "capture/capture_outcome.h"
 #include "text/console_text.h"
 
 namespace capture {

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/alert_messages.h"
 #include "testing/memory_screen.h"
 #include "testing/recording_console.h"
-#include "testing/recording_speaker.h"
 #include "testing/scripted_keyboard.h"
+#include "testing/twin_terminal.h"
 
 namespace capture {
 namespace {
@@ -30,14 +29,7 @@ void FillLikeEditor(terminal::MemoryScreen& screen) {
 
 class AlertBoxTest : public ::testing::Test {
  protected:
-  explicit AlertBoxTest(int columns = 80, int rows = 25) : screen(columns, rows) {
-    Reset();
-    keyboard.whileWaiting = [this] {
-      shown = screen;
-      cursorWhileWaiting = screen.Cursor();
-      playedBeforeKey = speaker.Played();
-    };
-  }
+  explicit AlertBoxTest(int columns = 80, int rows = 25) : twin(columns, rows) { Reset(); }
 
   // The editor's screen afresh, with no cell drawn yet.
   void Reset() {
@@ -68,26 +60,22 @@ class AlertBoxTest : public ::testing::Test {
     return before[static_cast<std::size_t>(row * screen.Columns() + column)];
   }
 
-  terminal::MemoryScreen screen;
-  terminal::ScriptedKeyboard keyboard;
-  terminal::RecordingSpeaker speaker;
-  terminal::Terminal terminal{screen, keyboard, speaker};
+  terminal::TwinTerminal twin;
+  terminal::MemoryScreen& screen = twin.screen;
+  const terminal::MemoryScreen& shown = twin.shownAtKey;  // the screen while the box waited for the key
   platform::RecordingConsole errors;
   settings::Settings settings;
-  AlertBox box{&terminal, errors, settings};
+  AlertBox box{&twin.terminal, errors, settings};
 
   std::vector<terminal::ScreenCell> before;
-  terminal::MemoryScreen shown{1, 1};  // the screen as it was while the box waited for the key
-  terminal::CursorShape cursorWhileWaiting = terminal::CursorShape::kNormal;
-  std::string playedBeforeKey;
 };
 
 TEST_F(AlertBoxTest, EditorNotShownBoxOnAnEightyColumnScreen) {
   ShowAndCheckRestored(1, 20, 11, 60, 14);
-  ASSERT_EQ(1, keyboard.ReadCount());
+  ASSERT_EQ(1, twin.keyboard.ReadCount());
   EXPECT_EQ("\xDA\xC4\xC4\xC4\xC4\xC4 SNAPMSG 1.0 ", shown.Characters(20, 11, 19));  // ┌─ and the title at 26
   EXPECT_EQ(std::string(19, '\xC4') + "\xBF", shown.Characters(39, 11, 20));         // ─ to ┐ at 58
-  EXPECT_EQ("\xB3 " + std::string(alertMessages[1]) + " \xB3", shown.Characters(20, 12, 39));
+  EXPECT_EQ("\xB3  Error: GoldEd no est\xA0 en pantalla  \xB3", shown.Characters(20, 12, 39));  // │, está
   EXPECT_EQ("\xC0" + std::string(37, '\xC4') + "\xD9", shown.Characters(20, 13, 39));
   for (int column = 20; column <= 58; ++column) {
     EXPECT_EQ(kFrame, Shown(column, 11).attribute);
@@ -107,17 +95,27 @@ TEST_F(AlertBoxTest, EditorNotShownBoxOnAnEightyColumnScreen) {
     EXPECT_EQ(Before(c.column, c.row).character, Shown(c.column, c.row).character);
     EXPECT_EQ(c.shaded ? kShadow : Before(c.column, c.row).attribute, Shown(c.column, c.row).attribute);
   }
-  EXPECT_EQ(terminal::CursorShape::kHidden, cursorWhileWaiting);
-  EXPECT_EQ("300/300 off", playedBeforeKey);  // the tone sounds before the wait
-  EXPECT_EQ("300/300 off", speaker.Played());
+  EXPECT_EQ(terminal::CursorShape::kHidden, twin.cursorAtKey);
+  EXPECT_EQ("300/300 off", twin.playedAtKey);  // the tone sounds before the wait
+  EXPECT_EQ("300/300 off", twin.speaker.Played());
   EXPECT_EQ("", errors.Output());
 }
 
+// Each message, byte for byte in CP437, between the borders of its frame.
 TEST_F(AlertBoxTest, EveryMessageInItsFrameWithTheTitleAtColumn26) {
   const struct {
     std::int16_t index;
     int left, right;  // of the frame, on rows 11 to 13
-  } cases[] = {{0, 16, 62}, {1, 20, 58}, {2, 19, 58}, {3, 23, 55}, {4, 15, 63}, {5, 15, 63}, {6, 14, 64}};
+    std::string message;
+  } cases[] = {
+      {0, 16, 62, "Error en argumentos. Uso: SNAPMSG <fichero>"},
+      {1, 20, 58, " Error: GoldEd no est\xA0 en pantalla "},  // está, a blank at each end
+      {2, 19, 58, "Error abriendo el fichero de entrada"},
+      {3, 23, 55, "     Error leyendo fecha     "},  // five blanks at each end
+      {4, 15, 63, "Error abriendo el fichero de salida (MSG.DBT)"},
+      {5, 15, 63, "Error abriendo el fichero de salida (MSG.DBF)"},
+      {6, 14, 64, "Error grabando el mensaje en el fichero MSG.DBF"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
     Reset();
@@ -126,8 +124,7 @@ TEST_F(AlertBoxTest, EveryMessageInItsFrameWithTheTitleAtColumn26) {
     EXPECT_EQ('\xBF', static_cast<char>(Shown(c.right, 11).character));
     EXPECT_EQ('\xC0', static_cast<char>(Shown(c.left, 13).character));
     EXPECT_EQ('\xD9', static_cast<char>(Shown(c.right, 13).character));
-    EXPECT_EQ(std::string(alertMessages[static_cast<std::size_t>(c.index)]),
-              shown.Characters(c.left + 2, 12, static_cast<int>(alertMessages[c.index].size())));
+    EXPECT_EQ("\xB3 " + c.message + " \xB3", shown.Characters(c.left, 12, c.right - c.left + 1));
     EXPECT_EQ(" SNAPMSG 1.0 ", shown.Characters(26, 11, 13));
   }
 }
@@ -144,8 +141,8 @@ TEST_F(AlertBoxTest, ColoursAreTheLowBytesOfTheSettings) {
   EXPECT_EQ(0x70, Shown(24, 12).attribute);  // the blank inside
   EXPECT_EQ(0x70, Shown(30, 12).attribute);  // the message
   EXPECT_EQ(0x08, Shown(56, 12).attribute);  // shadow
-  EXPECT_EQ("", speaker.Played());           // no tone, the box otherwise the same
-  EXPECT_EQ(1, keyboard.ReadCount());
+  EXPECT_EQ("", twin.speaker.Played());      // no tone, the box otherwise the same
+  EXPECT_EQ(1, twin.keyboard.ReadCount());
 }
 
 TEST_F(AlertBoxTest, OtherNumbersShowNothing) {
@@ -155,15 +152,15 @@ TEST_F(AlertBoxTest, OtherNumbersShowNothing) {
     EXPECT_TRUE(screen.Cells() == before);
     EXPECT_FALSE(screen.WasDrawn(40, 12));
   }
-  EXPECT_EQ(0, keyboard.ReadCount());
-  EXPECT_EQ("", speaker.Played());
+  EXPECT_EQ(0, twin.keyboard.ReadCount());
+  EXPECT_EQ("", twin.speaker.Played());
   EXPECT_EQ("", errors.Output());
 }
 
 TEST_F(AlertBoxTest, NoKeyAtAllStillPutsTheScreenBack) {
-  terminal::ScriptedKeyboard noKeyboard(-1);
-  terminal::Terminal gone{screen, noKeyboard, speaker};
-  AlertBox(&gone, errors, settings).Show(2);
+  twin.ReplaceKeyboard(terminal::ScriptedKeyboard(-1));
+  box.Show(2);
+  ASSERT_EQ(1, twin.keyboard.ReadCount());
   EXPECT_TRUE(screen.Cells() == before);
   EXPECT_EQ(terminal::CursorShape::kNormal, screen.Cursor());
 }
@@ -176,7 +173,7 @@ class TallAlertBoxTest : public AlertBoxTest {
 TEST_F(TallAlertBoxTest, FiftyRowsPutTheBoxAtRow23) {
   ShowAndCheckRestored(1, 20, 23, 60, 26);
   EXPECT_EQ('\xDA', static_cast<char>(Shown(20, 23).character));
-  EXPECT_EQ(std::string(alertMessages[1]), shown.Characters(22, 24, 35));
+  EXPECT_EQ(" Error: GoldEd no est\xA0 en pantalla ", shown.Characters(22, 24, 35));  // está
 }
 
 class WideAlertBoxTest : public AlertBoxTest {
@@ -201,7 +198,7 @@ class NarrowAlertBoxTest : public AlertBoxTest {
 TEST_F(NarrowAlertBoxTest, BoxWiderThanTheScreenIsCut) {
   // Message 4 needs 51 columns: the frame runs from -5 to 43, and only what is on the screen shows.
   ShowAndCheckRestored(4, 0, 11, 39, 14);
-  EXPECT_EQ(std::string(alertMessages[4]).substr(3, 40), shown.Characters(0, 12, 40));
+  EXPECT_EQ("or abriendo el fichero de salida (MSG.DB", shown.Characters(0, 12, 40));
   EXPECT_EQ(std::string(40, '\xC4'), shown.Characters(0, 13, 40));
   // The border from -4 to 42 holds the whole title at column 26.
   EXPECT_EQ(" SNAPMSG 1.0 ", shown.Characters(26, 11, 13));
@@ -214,7 +211,7 @@ class TinyAlertBoxTest : public AlertBoxTest {
 
 TEST_F(TinyAlertBoxTest, ScreenSmallerThanTheBoxIsNeverWrittenPast) {
   ShowAndCheckRestored(0, 0, 0, 5, 1);
-  EXPECT_EQ(1, keyboard.ReadCount());
+  EXPECT_EQ(1, twin.keyboard.ReadCount());
 }
 
 TEST(AlertBoxWithoutTerminalTest, MessageGoesToStandardErrorWithoutItsPaddingAndNothingWaits) {
@@ -229,6 +226,10 @@ TEST(AlertBoxWithoutTerminalTest, MessageGoesToStandardErrorWithoutItsPaddingAnd
       {"ascii", text::OutputCharset::Ascii(), 1, "snapmsg: Error: GoldEd no esta en pantalla\n"},
       {"five blanks each side", text::OutputCharset::Ascii(), 3, "snapmsg: Error leyendo fecha\n"},
       {"no padding", text::OutputCharset::Ascii(), 2, "snapmsg: Error abriendo el fichero de entrada\n"},
+      {"usage", text::OutputCharset::Ascii(), 0, "snapmsg: Error en argumentos. Uso: SNAPMSG <fichero>\n"},
+      {"MSG.DBT", text::OutputCharset::Ascii(), 4, "snapmsg: Error abriendo el fichero de salida (MSG.DBT)\n"},
+      {"MSG.DBF", text::OutputCharset::Ascii(), 5, "snapmsg: Error abriendo el fichero de salida (MSG.DBF)\n"},
+      {"not stored", text::OutputCharset::Ascii(), 6, "snapmsg: Error grabando el mensaje en el fichero MSG.DBF\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "capture/alert_messages.h"
+#include "capture/capture_request.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_directory_maker.h"
 #include "testing/memory_file_system.h"
-#include "testing/memory_screen.h"
 #include "testing/recording_console.h"
-#include "testing/recording_speaker.h"
-#include "testing/scripted_keyboard.h"
+#include "testing/twin_terminal.h"
 
 namespace capture {
 namespace {
@@ -30,16 +28,16 @@ class CaptureProgramTest : public ::testing::Test {
     screen.Put(0, 2, " De   : Juan");
     screen.Put(64, 2, "05 Ene 94");
     files.SetContents("mensaje.txt", "Hola\r\n");
-    keyboard.whileWaiting = [this] {
-      boxRow = screen.Characters(0, 12, 80);
-      frameAttribute = screen.CellAt(20, 11).attribute;
-    };
   }
 
+  // The command line as main reads it, then the run.
   int Run(const std::vector<std::string>& arguments) {
-    MessageCapture capture(files, clock, screen, speaker, alertBox, settings);
-    return RunSnapmsg(arguments, location, files, directories, settings, alertBox, capture);
+    MessageCapture capture(files, clock, screen, twin.speaker, settings);
+    return RunSnapmsg(ReadCaptureRequest(arguments), location, files, directories, settings, alertBox, capture);
   }
+
+  // Row 12 of the screen while the box waited for its key: the message between the borders.
+  std::string BoxRow() const { return twin.ShownCharacters(0, 12, 80); }
 
   // As an installed program sees it: its directory is the user's data directory.
   void Install() {
@@ -52,59 +50,83 @@ class CaptureProgramTest : public ::testing::Test {
   platform::MemoryFileSystem files;
   platform::MemoryDirectoryMaker directories;
   platform::FixedClock clock{{2024, 3, 5}};
-  terminal::MemoryScreen screen{80, 25};
-  terminal::ScriptedKeyboard keyboard;
-  terminal::RecordingSpeaker speaker;
-  terminal::Terminal terminal{screen, keyboard, speaker};
+  terminal::TwinTerminal twin;
+  terminal::MemoryScreen& screen = twin.screen;
   platform::RecordingConsole errors;
   settings::Settings settings;
-  AlertBox alertBox{&terminal, errors, settings};
-  std::string boxRow;
-  unsigned char frameAttribute = 0;
+  AlertBox alertBox{&twin.terminal, errors, settings};
 };
 
 TEST_F(CaptureProgramTest, WithoutArgumentShowsUsageInTheConfiguredColours) {
   files.SetContents("/archive/SNAPMSG.INI", "[snapmsg]\r\nMarco=30\r\nSonidoError=No\r\n");
   EXPECT_EQ(1, Run({}));
-  EXPECT_NE(std::string::npos, boxRow.find(alertMessages[0])) << boxRow;
-  EXPECT_EQ(30, frameAttribute);  // Marco=30: yellow on blue
-  EXPECT_EQ("", speaker.Played());
+  EXPECT_NE(std::string::npos, BoxRow().find("\xB3 Error en argumentos. Uso: SNAPMSG <fichero> \xB3")) << BoxRow();
+  EXPECT_EQ(30, twin.shownAtKey.CellAt(16, 11).attribute);  // Marco=30: yellow on blue, the frame's corner
+  EXPECT_EQ("", twin.speaker.Played());
   EXPECT_FALSE(files.Exists("/archive/MSG.DBF"));
   EXPECT_FALSE(files.Exists("/archive/MSG.DBT"));
 }
 
-// Every exit code, each caused through the twins: the code, the message in the box, and whether a
-// record was stored.
+// Every exit code, each caused through the twins: the code, the message in the one box shown with
+// the error tone, or the success tones alone, and whether a record was stored.
 TEST_F(CaptureProgramTest, EachOutcomeEndsWithItsExitCodeAndShowsItsMessage) {
+  const char* const kNoBox = nullptr;
   const struct {
     const char* why;
     std::vector<std::string> arguments;
     std::function<void(CaptureProgramTest&)> damage;
     int exitCode;
-    int message;  // of alertMessages; -1 for none
+    const char* message;  // between the box's borders, in CP437
   } cases[] = {
-      {"stored", {"mensaje.txt"}, [](CaptureProgramTest&) {}, 0, -1},
-      {"a second argument is ignored", {"mensaje.txt", "otro.txt"}, [](CaptureProgramTest&) {}, 0, -1},
-      {"no argument", {}, [](CaptureProgramTest&) {}, 1, 0},
-      {"no header on the screen", {"mensaje.txt"}, [](CaptureProgramTest& t) { t.screen.Put(6, 1, " "); }, 1, 1},
-      {"the name is used as typed", {"MENSAJE.TXT"}, [](CaptureProgramTest&) {}, 2, 2},
-      {"only the first argument counts", {"otro.txt", "mensaje.txt"}, [](CaptureProgramTest&) {}, 2, 2},
-      {"no date on the screen", {"mensaje.txt"}, [](CaptureProgramTest& t) { t.screen.Put(64, 2, "xx"); }, 3, 3},
+      {"stored", {"mensaje.txt"}, [](CaptureProgramTest&) {}, 0, kNoBox},
+      {"a second argument is ignored", {"mensaje.txt", "otro.txt"}, [](CaptureProgramTest&) {}, 0, kNoBox},
+      {"the -- that ends the options goes before the name",
+       {"--", "mensaje.txt"},
+       [](CaptureProgramTest&) {},
+       0,
+       kNoBox},
+      {"no argument", {}, [](CaptureProgramTest&) {}, 1, "Error en argumentos. Uso: SNAPMSG <fichero>"},
+      {"nothing after the --", {"--"}, [](CaptureProgramTest&) {}, 1, "Error en argumentos. Uso: SNAPMSG <fichero>"},
+      {"no header on the screen",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.screen.Put(6, 1, " "); },
+       1,
+       " Error: GoldEd no est\xA0 en pantalla "},  // está
+      {"the name is used as typed",
+       {"MENSAJE.TXT"},
+       [](CaptureProgramTest&) {},
+       2,
+       "Error abriendo el fichero de entrada"},
+      {"only the first argument counts",
+       {"otro.txt", "mensaje.txt"},
+       [](CaptureProgramTest&) {},
+       2,
+       "Error abriendo el fichero de entrada"},
+      {"a name that begins with '-'",
+       {"-x", "mensaje.txt"},
+       [](CaptureProgramTest&) {},
+       2,
+       "Error abriendo el fichero de entrada"},
+      {"no date on the screen",
+       {"mensaje.txt"},
+       [](CaptureProgramTest& t) { t.screen.Put(64, 2, "xx"); },
+       3,
+       "     Error leyendo fecha     "},
       {"MSG.DBT cannot be made",
        {"mensaje.txt"},
        [](CaptureProgramTest& t) { t.files.FailCreate("/archive/MSG.DBT"); },
        4,
-       4},
+       "Error abriendo el fichero de salida (MSG.DBT)"},
       {"MSG.DBF is no message table",
        {"mensaje.txt"},
        [](CaptureProgramTest& t) { t.files.SetContents("/archive/MSG.DBF", "a text file"); },
        5,
-       5},
+       "Error abriendo el fichero de salida (MSG.DBF)"},
       {"MSG.DBF cannot be made durable",
        {"mensaje.txt"},
        [](CaptureProgramTest& t) { t.files.FailSync("/archive/MSG.DBF"); },
        6,
-       6},
+       "Error grabando el mensaje en el fichero MSG.DBF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -112,13 +134,17 @@ TEST_F(CaptureProgramTest, EachOutcomeEndsWithItsExitCodeAndShowsItsMessage) {
     files.SetContents("mensaje.txt", "Hola\r\n");
     screen.Put(6, 1, ":");
     screen.Put(64, 2, "05 Ene 94");
-    boxRow.clear();
+    twin.ReplaceKeyboard(terminal::ScriptedKeyboard());
+    twin.speaker = terminal::RecordingSpeaker();
     c.damage(*this);
     EXPECT_EQ(c.exitCode, Run(c.arguments));
-    if (c.message < 0) {
-      EXPECT_EQ("", boxRow);
+    if (c.message == kNoBox) {
+      EXPECT_EQ(0, twin.keyboard.ReadCount());
+      EXPECT_EQ("100/75 900/100 off", twin.speaker.Played());
     } else {
-      EXPECT_NE(std::string::npos, boxRow.find(alertMessages[static_cast<std::size_t>(c.message)])) << boxRow;
+      EXPECT_EQ(1, twin.keyboard.ReadCount());
+      EXPECT_NE(std::string::npos, BoxRow().find("\xB3 " + std::string(c.message) + " \xB3")) << BoxRow();
+      EXPECT_EQ("300/300 off", twin.speaker.Played());  // the error tone, and no success tones
     }
     const std::string table = files.Contents("/archive/MSG.DBF");
     const bool stored = table.size() > 258 && table.substr(4, 4) == std::string("\x01\0\0\0", 4);
@@ -131,7 +157,7 @@ TEST_F(CaptureProgramTest, SettingsFileBesideTheProgramIsLoaded) {
   screen.Put(64, 2, "         ");
   screen.Put(40, 2, "07 Feb 95");
   EXPECT_EQ(0, Run({"mensaje.txt"}));
-  EXPECT_EQ("", speaker.Played());
+  EXPECT_EQ("", twin.speaker.Played());
   EXPECT_EQ("19950207", files.Contents("/archive/MSG.DBF").substr(258 + 81, 8));  // DATE of record 1
 }
 
@@ -140,7 +166,7 @@ TEST_F(CaptureProgramTest, InstalledProgramStoresIntoItsDataDirectory) {
   files.SetContents(kData + "/SNAPMSG.INI", "[snapmsg]\r\nSonidoOK=No\r\n");
   EXPECT_EQ(0, Run({"mensaje.txt"}));
   EXPECT_TRUE(directories.WasMade(kData));
-  EXPECT_EQ("", speaker.Played());  // its own settings file
+  EXPECT_EQ("", twin.speaker.Played());  // its own settings file
   EXPECT_EQ(258u + 209 + 1, files.Contents(kData + "/MSG.DBF").size());
 }
 
@@ -148,33 +174,33 @@ TEST_F(CaptureProgramTest, DataDirectoryThatCannotBeMadeShowsTheTableAlert) {
   Install();
   directories.FailFor(kData);
   EXPECT_EQ(5, Run({"mensaje.txt"}));
-  EXPECT_NE(std::string::npos, boxRow.find(alertMessages[5])) << boxRow;
+  EXPECT_NE(std::string::npos, BoxRow().find("\xB3 Error abriendo el fichero de salida (MSG.DBF) \xB3")) << BoxRow();
   EXPECT_FALSE(files.Exists(kData + "/MSG.DBF"));
   EXPECT_FALSE(files.Exists(kData + "/MSG.DBT"));
 }
 
-TEST(HelpOrVersionTest, FirstArgumentAsksAndNothingElse) {
+TEST(StandardOptionTest, HelpAndVersionArePrintedAndNothingElse) {
   const std::string help =
       "SNAPMSG 1.0 - Guarda en MSG.DBF el mensaje que GoldEd muestra en pantalla\n\n"
       "uso: SNAPMSG <fichero>\n\n"
       "     -h, --help: Muestra esta ayuda.\n"
       "     --version: Muestra la versi\xA2n del programa.\n";  // versión
   const struct {
+    const char* why;
     std::vector<std::string> arguments;
     bool answered;
     std::string output;
   } cases[] = {
-      {{"--help"}, true, help},
-      {{"-h", "mensaje.txt"}, true, help},
-      {{"--version"}, true, "snapmsg 1.0\n"},
-      {{"mensaje.txt", "--help"}, false, ""},  // the body file comes first
-      {{"-x"}, false, ""},                     // a body file named -x
-      {{}, false, ""},
+      {"--help", {"--help"}, true, help},
+      {"-h after the name", {"mensaje.txt", "-h"}, true, help},
+      {"--version", {"--version"}, true, "snapmsg 1.0\n"},
+      {"a body file", {"mensaje.txt"}, false, ""},
+      {"none", {}, false, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
+    SCOPED_TRACE(c.why);
     platform::RecordingConsole output;
-    EXPECT_EQ(c.answered, AnswerHelpOrVersion(c.arguments, output));
+    EXPECT_EQ(c.answered, AnswerStandardOption(ReadCaptureRequest(c.arguments), output));
     EXPECT_EQ(c.output, output.Output());
   }
 }

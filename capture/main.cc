@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "capture/alert_box.h"
+#include "capture/capture_outcome.h"
 #include "capture/capture_program.h"
+#include "capture/capture_request.h"
 #include "capture/message_capture.h"
 #include "platform/locale_charset.h"
 #include "platform/posix_character_width.h"
@@ -36,13 +38,14 @@ settings::Settings programSettings;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const capture::CaptureRequest request =
+      capture::ReadCaptureRequest(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   {
     // Answered before the terminal is touched: nothing is drawn, and no key is read.
     platform::StdoutConsole output;
-    if (capture::AnswerHelpOrVersion(arguments, output)) {
+    if (capture::AnswerStandardOption(request, output)) {
       (void)std::fflush(stdout);  // an output that is gone has nobody left to read it
-      return 0;
+      return capture::ExitCodeFor(capture::CaptureOutcome::kAnswered);
     }
   }
   platform::PosixFileSystem fileSystem;
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
   terminal::Terminal terminal{screen, keyboard, *speaker};
 
   capture::AlertBox alertBox(tty.IsOpen() ? &terminal : nullptr, errors, programSettings);
-  capture::MessageCapture capture(fileSystem, clock, screen, *speaker, alertBox, programSettings);
-  return capture::RunSnapmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem, directories,
-                             programSettings, alertBox, capture);
+  capture::MessageCapture capture(fileSystem, clock, screen, *speaker, programSettings);
+  return capture::RunSnapmsg(request, platform::FindProgramLocation(argv[0]), fileSystem, directories, programSettings,
+                             alertBox, capture);
 }

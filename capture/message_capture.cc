@@ -1,9 +1,7 @@
 #include "capture/message_capture.h"
 
-#include <cstring>
 #include <string_view>
 
-#include "capture/alert_messages.h"
 #include "capture/editor_screen.h"
 #include "editor_header/header_layout.h"
 #include "platform/program_path.h"
@@ -22,19 +20,13 @@ constexpr int kSecondToneMs = 100;
 }  // namespace
 
 MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clock,
-                               const terminal::TextScreen& editorScreen, terminal::Speaker& tones, AlertBox& alerts,
+                               const terminal::TextScreen& editorScreen, terminal::Speaker& tones,
                                const settings::Settings& programSettings)
     : messageTable(files, clock, msgdb::WriterThread::kOwn),
       fileSystem(files),
       screen(editorScreen),
       speaker(tones),
-      alertBox(alerts),
       settings(programSettings) {}
-
-CaptureResult MessageCapture::Fail(CaptureResult result) {
-  alertBox.Show(static_cast<std::int16_t>(AlertMessageFor(result)));
-  return result;
-}
 
 OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std::string& programPath) {
   std::unique_ptr<platform::File> body = fileSystem.Open(bodyName, platform::OpenMode::kRead);
@@ -42,7 +34,6 @@ OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std
   // The body is stored as it was read, in CP437 when the editor wrote it in UTF-8: CRs are dropped,
   // and only the line ends and 0x1A mean something in it.
   bodyStream = std::make_unique<platform::Cp437TextReader>(std::move(body), kBodyPieceCharacters, nullptr);
-  bodyOpen = true;
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
   const msgdb::ArchiveResult opened = messageTable.Open().result;
   if (opened.IsOk()) return OpenFilesResult::kOpened;
@@ -50,10 +41,10 @@ OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std
 }
 
 CloseFilesResult MessageCapture::CloseFiles() {
-  if (!bodyOpen) return CloseFilesResult::kNothingOpen;
-  (void)bodyStream->Close();  // read only: closing it cannot lose anything
-  bodyStream.reset();
-  bodyOpen = false;
+  if (bodyStream) {
+    (void)bodyStream->Close();  // read only: closing it cannot lose anything
+    bodyStream.reset();
+  }
   return messageTable.Close().IsOk() ? CloseFilesResult::kClosed : CloseFilesResult::kTableNotClosed;
 }
 
@@ -64,35 +55,33 @@ bool MessageCapture::CopyBody(msgdb::MemoStream& memo) {
   return !bodyStream->ReadFailed();
 }
 
-CaptureResult MessageCapture::Capture(const std::string& bodyName, const std::string& programPath) {
+CaptureOutcome MessageCapture::Capture(const std::string& bodyName, const std::string& programPath) {
   const EditorScreen editor(screen);
-  if (!editor.IsEditorShown()) return Fail(CaptureResult::kEditorNotShown);
+  if (!editor.IsEditorShown()) return CaptureOutcome::kEditorNotShown;
 
   switch (OpenFiles(bodyName, programPath)) {
     case OpenFilesResult::kOpened:
       break;
     case OpenFilesResult::kBodyNotOpened:
-      return Fail(CaptureResult::kBodyNotOpened);
+      return CaptureOutcome::kBodyNotOpened;
     case OpenFilesResult::kTableNotOpened:
       (void)CloseFiles();  // only the body file is open, and it was only read
-      return Fail(CaptureResult::kTableNotOpened);
+      return CaptureOutcome::kTableNotOpened;
     case OpenFilesResult::kMemoNotOpened:
       (void)CloseFiles();  // as for the table
-      return Fail(CaptureResult::kMemoNotOpened);
+      return CaptureOutcome::kMemoNotOpened;
   }
 
   if (editor.ReadHeader(record, settings) == ReadHeaderResult::kDateUnreadable) {
-    (void)Fail(CaptureResult::kDateUnreadable);
     (void)CloseFiles();  // nothing was appended; the table only gets its update date
-    return CaptureResult::kDateUnreadable;
+    return CaptureOutcome::kDateUnreadable;
   }
 
   std::unique_ptr<msgdb::MemoStream> memo;
   std::uint32_t blockNumber = 0;
   if (messageTable.BeginMemo(memo, blockNumber) != msgdb::BeginMemoResult::kOk) {
-    (void)Fail(CaptureResult::kMemoNotOpened);
     (void)CloseFiles();  // as for the date
-    return CaptureResult::kMemoNotOpened;
+    return CaptureOutcome::kMemoNotOpened;
   }
   SetMemoBlock(blockNumber);
 
@@ -101,14 +90,14 @@ CaptureResult MessageCapture::Capture(const std::string& bodyName, const std::st
   bool stored = messageTable.EndMemo(std::move(memo)).IsOk() && bodyRead;
   if (stored) stored = messageTable.Append(record).IsOk();
   if (CloseFiles() != CloseFilesResult::kClosed) stored = false;
-  if (!stored) return Fail(CaptureResult::kNotStored);
+  if (!stored) return CaptureOutcome::kNotStored;
 
   if (settings.soundOk) {
     speaker.Tone(kFirstToneHz, kFirstToneMs);
     speaker.Tone(kSecondToneHz, kSecondToneMs);
     speaker.Silence();
   }
-  return CaptureResult::kStored;
+  return CaptureOutcome::kStored;
 }
 
 }  // namespace capture

@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/alert_box.h"
-#include "capture/capture_result.h"
+#include "capture/capture_outcome.h"
 #include "msgdb/message_record.h"
 #include "msgdb/message_table.h"
 #include "platform/clock.h"
@@ -29,22 +28,24 @@ enum class [[nodiscard]] OpenFilesResult : std::int8_t{
 // Result of MessageCapture::CloseFiles.
 enum class [[nodiscard]] CloseFilesResult : std::int8_t{
     kClosed = 0,
-    kNothingOpen = 1,     // nothing done
     kTableNotClosed = 2,  // both are closed, but MSG.DBF had not opened or it or MSG.DBT is not durable
 };
 
 // Stores one message in the archive beside the program: the header from the editor's screen, the
-// body from its file. Failures show their alert. Everything the constructor gets must outlive it;
-// destroying it closes a table that is still open.
+// body from its file. It shows nothing but the success tones: the program shows a failure from the
+// outcome. Everything the constructor gets must outlive it; destroying it closes a table that
+// OpenFiles left open.
 class MessageCapture {
  public:
   MessageCapture(platform::FileSystem& fileSystem, platform::Clock& clock, const terminal::TextScreen& screen,
-                 terminal::Speaker& speaker, AlertBox& alertBox, const settings::Settings& settings);
+                 terminal::Speaker& speaker, const settings::Settings& settings);
 
   // Stores the message whose body is in the file `bodyName` (used as typed) into MSG.DBF and MSG.DBT
-  // in the directory of `programPath`.
-  CaptureResult Capture(const std::string& bodyName, const std::string& programPath);
+  // in the directory of `programPath`. Gives kStored or the failure, from kEditorNotShown to
+  // kNotStored; every file it opened is closed again.
+  CaptureOutcome Capture(const std::string& bodyName, const std::string& programPath);
   OpenFilesResult OpenFiles(const std::string& bodyName, const std::string& programPath);
+  // Closes the body file and the table after an OpenFiles that opened the body file.
   CloseFilesResult CloseFiles();
   // TEXT as the block number in decimal, right-aligned, blanks before it.
   void SetMemoBlock(std::uint32_t blockNumber) { record.SetMemoBlock(blockNumber); }
@@ -54,16 +55,14 @@ class MessageCapture {
  private:
   // Copies the body into the memo, piece by piece. False when the body could not be read whole.
   bool CopyBody(msgdb::MemoStream& memo);
-  CaptureResult Fail(CaptureResult result);
 
+  // The body file while it is open: from an OpenFiles that opened it to CloseFiles.
   std::unique_ptr<platform::Cp437TextReader> bodyStream;
   msgdb::MessageTable messageTable;
-  bool bodyOpen = false;
 
   platform::FileSystem& fileSystem;
   const terminal::TextScreen& screen;
   terminal::Speaker& speaker;
-  AlertBox& alertBox;
   const settings::Settings& settings;
 };
 

@@ -6,14 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "capture/alert_messages.h"
-#include "testing/test_archive.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
-#include "testing/memory_screen.h"
-#include "testing/recording_console.h"
-#include "testing/recording_speaker.h"
-#include "testing/scripted_keyboard.h"
+#include "testing/test_archive.h"
+#include "testing/twin_terminal.h"
 
 namespace capture {
 namespace {
@@ -51,7 +47,7 @@ class MessageCaptureTest : public ::testing::Test {
  public:  // the cases' damage functions reach in
   MessageCaptureTest() { Reset(); }
 
-  // The editor showing its header, a body file, an empty disk otherwise, nothing shown or played.
+  // The editor showing its header, a body file, an empty disk otherwise, nothing played.
   void Reset() {
     files = platform::MemoryFileSystem();
     files.SetContents(kBody, "Hola a todos.\r\nHasta luego.\r\n");
@@ -63,14 +59,11 @@ class MessageCaptureTest : public ::testing::Test {
     screen.Put(64, 2, "05 Ene 94");
     screen.Put(0, 3, " Para : Todos");
     screen.Put(0, 4, " Tema : Reuni\xA2n");  // Reunión
-    keyboard = terminal::ScriptedKeyboard();
-    keyboard.whileWaiting = [this] { alertRow += screen.Characters(0, 12, 80) + "|"; };
-    alertRow.clear();
-    speaker = terminal::RecordingSpeaker();
+    twin.speaker = terminal::RecordingSpeaker();
   }
 
-  CaptureResult Capture() {
-    return MessageCapture(files, clock, screen, speaker, alertBox, settings).Capture(kBody, kProgram);
+  CaptureOutcome Capture() {
+    return MessageCapture(files, clock, screen, twin.speaker, settings).Capture(kBody, kProgram);
   }
 
   // An empty MSG.DBF and MSG.DBT, as a run that stored nothing leaves them.
@@ -81,28 +74,17 @@ class MessageCaptureTest : public ::testing::Test {
     ASSERT_TRUE(table.Close().IsOk());
   }
 
-  // Exactly one box was shown, and it held the message.
-  bool ShowedAlert(CaptureResult result) const {
-    const std::string_view message = alertMessages[static_cast<std::size_t>(result)];
-    return keyboard.ReadCount() == 1 && alertRow.find(message) != std::string::npos;
-  }
-
   bool MemoFileHoldsNoMemo() const { return files.Contents(kMemo).size() <= kMemoBlockBytes; }
 
   platform::MemoryFileSystem files;
   platform::FixedClock clock{{2024, 3, 5}};
-  terminal::MemoryScreen screen{80, 25};
-  terminal::ScriptedKeyboard keyboard;
-  terminal::RecordingSpeaker speaker;
-  terminal::Terminal terminal{screen, keyboard, speaker};
-  platform::RecordingConsole errors;
+  terminal::TwinTerminal twin;
+  terminal::MemoryScreen& screen = twin.screen;
   settings::Settings settings;
-  AlertBox alertBox{&terminal, errors, settings};
-  std::string alertRow;  // row 12 of the screen each time the box waited, with a '|' after each
 };
 
 TEST_F(MessageCaptureTest, StoresTheHeaderAndTheBody) {
-  EXPECT_EQ(CaptureResult::kStored, Capture());
+  EXPECT_EQ(CaptureOutcome::kStored, Capture());
   const std::string table = files.Contents(kTable);
   ASSERT_EQ(1u, RecordCount(table));
   EXPECT_EQ(std::string(" ") +                            // live
@@ -115,16 +97,15 @@ TEST_F(MessageCaptureTest, StoresTheHeaderAndTheBody) {
                 "         1",                             // TEXT: the memo's block
             Record(table, 1));
   EXPECT_EQ("Hola a todos.\r\nHasta luego.\r\n", MemoAt(files.Contents(kMemo), 1));
-  EXPECT_EQ("100/75 900/100 off", speaker.Played());
-  EXPECT_EQ(0, keyboard.ReadCount());
+  EXPECT_EQ("100/75 900/100 off", twin.speaker.Played());
   EXPECT_EQ(0, files.OpenCount(kTable));
   EXPECT_EQ(0, files.OpenCount(kBody));
 }
 
 TEST_F(MessageCaptureTest, SecondRunPointsToTheNextBlock) {
-  ASSERT_EQ(CaptureResult::kStored, Capture());
+  ASSERT_EQ(CaptureOutcome::kStored, Capture());
   files.SetContents(kBody, "Otro mensaje\r\n");
-  ASSERT_EQ(CaptureResult::kStored, Capture());
+  ASSERT_EQ(CaptureOutcome::kStored, Capture());
   const std::string table = files.Contents(kTable);
   ASSERT_EQ(2u, RecordCount(table));
   EXPECT_EQ("         2", Record(table, 2).substr(199));
@@ -133,9 +114,9 @@ TEST_F(MessageCaptureTest, SecondRunPointsToTheNextBlock) {
 
 TEST_F(MessageCaptureTest, NoSuccessTonesWhenSwitchedOff) {
   settings.soundOk = false;
-  EXPECT_EQ(CaptureResult::kStored, Capture());
+  EXPECT_EQ(CaptureOutcome::kStored, Capture());
   EXPECT_EQ(1u, RecordCount(files.Contents(kTable)));
-  EXPECT_EQ("", speaker.Played());
+  EXPECT_EQ("", twin.speaker.Played());
 }
 
 TEST_F(MessageCaptureTest, BodyIsCopiedLineByLineInPiecesOf89) {
@@ -169,17 +150,17 @@ TEST_F(MessageCaptureTest, BodyIsCopiedLineByLineInPiecesOf89) {
     SCOPED_TRACE(c.why);
     Reset();
     files.SetContents(kBody, c.body);
-    ASSERT_EQ(CaptureResult::kStored, Capture());
+    ASSERT_EQ(CaptureOutcome::kStored, Capture());
     EXPECT_EQ(c.memo, MemoAt(files.Contents(kMemo), 1));
     EXPECT_EQ(1u, RecordCount(files.Contents(kTable)));
   }
 }
 
-TEST_F(MessageCaptureTest, EachFailureShowsItsMessageAndStoresNothing) {
+TEST_F(MessageCaptureTest, EachFailureGivesItsOutcomeAndStoresNothing) {
   const struct {
     const char* why;
     std::function<void(MessageCaptureTest&)> damage;
-    CaptureResult result;
+    CaptureOutcome outcome;
     bool tableMade;  // MSG.DBF exists afterwards, without records
   } cases[] = {
       {"no header on the screen, and no body file either",
@@ -187,27 +168,26 @@ TEST_F(MessageCaptureTest, EachFailureShowsItsMessageAndStoresNothing) {
          t.screen.Put(6, 1, " ");
          (void)t.files.Remove(kBody);
        },
-       CaptureResult::kEditorNotShown, false},
-      {"no body file", [](MessageCaptureTest& t) { (void)t.files.Remove(kBody); }, CaptureResult::kBodyNotOpened,
+       CaptureOutcome::kEditorNotShown, false},
+      {"no body file", [](MessageCaptureTest& t) { (void)t.files.Remove(kBody); }, CaptureOutcome::kBodyNotOpened,
        false},
       {"a date that is no date", [](MessageCaptureTest& t) { t.screen.Put(64, 2, "32 Ene 94"); },
-       CaptureResult::kDateUnreadable, true},
+       CaptureOutcome::kDateUnreadable, true},
       {"MSG.DBT can be neither opened nor created",
        [](MessageCaptureTest& t) {
          t.MakeEmptyTable();
          t.files.FailOpen(kMemo);
        },
-       CaptureResult::kMemoNotOpened, true},
+       CaptureOutcome::kMemoNotOpened, true},
       {"MSG.DBF cannot be created", [](MessageCaptureTest& t) { t.files.FailCreate(kTable); },
-       CaptureResult::kTableNotOpened, false},
+       CaptureOutcome::kTableNotOpened, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     Reset();
     c.damage(*this);
-    EXPECT_EQ(c.result, Capture());
-    EXPECT_TRUE(ShowedAlert(c.result)) << alertRow;
-    EXPECT_EQ("300/300 off", speaker.Played());  // the error tone, and no success tones
+    EXPECT_EQ(c.outcome, Capture());
+    EXPECT_EQ("", twin.speaker.Played());  // no success tones; the program sounds the error tone with the box
     EXPECT_EQ(c.tableMade, files.Exists(kTable));
     EXPECT_EQ(0u, RecordCount(files.Contents(kTable)));
     EXPECT_TRUE(MemoFileHoldsNoMemo());
@@ -219,14 +199,13 @@ TEST_F(MessageCaptureTest, EachFailureShowsItsMessageAndStoresNothing) {
 
 TEST_F(MessageCaptureTest, ForeignTableIsLeftAsItWas) {
   files.SetContents(kTable, "not a table of messages");
-  EXPECT_EQ(CaptureResult::kTableNotOpened, Capture());
-  EXPECT_TRUE(ShowedAlert(CaptureResult::kTableNotOpened)) << alertRow;
+  EXPECT_EQ(CaptureOutcome::kTableNotOpened, Capture());
   EXPECT_EQ("not a table of messages", files.Contents(kTable));
   EXPECT_FALSE(files.Exists(kMemo));
-  EXPECT_EQ("300/300 off", speaker.Played());
+  EXPECT_EQ("", twin.speaker.Played());
 }
 
-TEST_F(MessageCaptureTest, FailedWritesShowTheStorageErrorWithoutSuccessTones) {
+TEST_F(MessageCaptureTest, FailedWritesAreNotStoredAndSoundNoTones) {
   const struct {
     const char* why;
     std::function<void(MessageCaptureTest&)> damage;
@@ -243,9 +222,8 @@ TEST_F(MessageCaptureTest, FailedWritesShowTheStorageErrorWithoutSuccessTones) {
     Reset();
     MakeEmptyTable();
     c.damage(*this);
-    EXPECT_EQ(CaptureResult::kNotStored, Capture());
-    EXPECT_TRUE(ShowedAlert(CaptureResult::kNotStored)) << alertRow;
-    EXPECT_EQ("300/300 off", speaker.Played());
+    EXPECT_EQ(CaptureOutcome::kNotStored, Capture());
+    EXPECT_EQ("", twin.speaker.Played());
     EXPECT_EQ(c.records, RecordCount(files.Contents(kTable)));
     EXPECT_EQ(0, files.OpenCount(kTable));
     EXPECT_EQ(0, files.OpenCount(kBody));
@@ -256,26 +234,27 @@ TEST_F(MessageCaptureTest, PairThatDoesNotBelongTogetherIsRefusedUntouched) {
   const struct {
     const char* why;
     std::function<void(MessageCaptureTest&)> damage;
-    CaptureResult result;
+    CaptureOutcome outcome;
   } cases[] = {
       {"MSG.DBT missing while MSG.DBF counts records", [](MessageCaptureTest& t) { (void)t.files.Remove(kMemo); },
-       CaptureResult::kMemoNotOpened},
+       CaptureOutcome::kMemoNotOpened},
       {"MSG.DBT a directory",
        [](MessageCaptureTest& t) {
          (void)t.files.Remove(kMemo);
          t.files.AddDirectory(kMemo);
        },
-       CaptureResult::kMemoNotOpened},
+       CaptureOutcome::kMemoNotOpened},
       {"MSG.DBT another file", [](MessageCaptureTest& t) { t.files.SetContents(kMemo, std::string(5000, 'x')); },
-       CaptureResult::kMemoNotOpened},
-      {"MSG.DBT cut short", [](MessageCaptureTest& t) { t.files.Truncate(kMemo, 300); }, CaptureResult::kMemoNotOpened},
+       CaptureOutcome::kMemoNotOpened},
+      {"MSG.DBT cut short", [](MessageCaptureTest& t) { t.files.Truncate(kMemo, 300); },
+       CaptureOutcome::kMemoNotOpened},
       {"MSG.DBF of another layout",
        [](MessageCaptureTest& t) {
          t.files.SetContents(kTable, std::string(t.files.Contents(kTable)).replace(10, 1, "\xD2"));
        },
-       CaptureResult::kTableNotOpened},
+       CaptureOutcome::kTableNotOpened},
   };
-  ASSERT_EQ(CaptureResult::kStored, Capture());  // one message in the archive
+  ASSERT_EQ(CaptureOutcome::kStored, Capture());  // one message in the archive
   const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -284,8 +263,7 @@ TEST_F(MessageCaptureTest, PairThatDoesNotBelongTogetherIsRefusedUntouched) {
     files.SetContents(kMemo, memo0);
     c.damage(*this);
     const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
-    EXPECT_EQ(c.result, Capture());
-    EXPECT_TRUE(ShowedAlert(c.result)) << alertRow;
+    EXPECT_EQ(c.outcome, Capture());
     EXPECT_EQ(table, files.Contents(kTable));
     EXPECT_EQ(memo, files.Contents(kMemo));
   }
@@ -294,7 +272,7 @@ TEST_F(MessageCaptureTest, PairThatDoesNotBelongTogetherIsRefusedUntouched) {
 // A power cut at every operation of a capture into an archive of one message: the disk holds that
 // message alone, or both, each with its own body; and the next capture works.
 TEST_F(MessageCaptureTest, PowerCutAnywhereLeavesAWholeArchive) {
-  ASSERT_EQ(CaptureResult::kStored, Capture());
+  ASSERT_EQ(CaptureOutcome::kStored, Capture());
   const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
   bool ranToTheEnd = false;
   for (int cut = 0; !ranToTheEnd; ++cut) {
@@ -316,7 +294,7 @@ TEST_F(MessageCaptureTest, PowerCutAnywhereLeavesAWholeArchive) {
         EXPECT_EQ("Segundo\r\n", reading.memos[1]);
       }
       files.SetContents(kBody, "Tercero\r\n");
-      ASSERT_EQ(CaptureResult::kStored, Capture());
+      ASSERT_EQ(CaptureOutcome::kStored, Capture());
       const msgdb::ArchiveReading after = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
       ASSERT_TRUE(after.IsSound()) << after.problem;
       EXPECT_TRUE(after.endsCleanly);
@@ -333,10 +311,10 @@ TEST_F(MessageCaptureTest, PowerCutAnywhereLeavesAWholeArchive) {
 TEST_F(MessageCaptureTest, PowerCutWithTornPagesLeavesWholeRecordsForEveryReader) {
   std::string body;
   for (int line = 0; line < 40; ++line) body += std::string(60, 'a' + line % 26) + "\r\n";
-  for (int index = 0; index < 18; ++index) ASSERT_EQ(CaptureResult::kStored, Capture());
+  for (int index = 0; index < 18; ++index) ASSERT_EQ(CaptureOutcome::kStored, Capture());
   const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
   files.SetContents(kBody, body);
-  ASSERT_EQ(CaptureResult::kStored, Capture());
+  ASSERT_EQ(CaptureOutcome::kStored, Capture());
   const msgdb::ArchiveReading complete = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
   ASSERT_EQ(19u, complete.count);
   bool ranToTheEnd = false;

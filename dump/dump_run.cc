@@ -1,14 +1,14 @@
 #include "dump/dump_run.h"
 
-#include "dump/command_line.h"
+#include <optional>
+
 #include "dump/console_output.h"
-#include "dump/dump_texts.h"
+#include "dump/dump_request.h"
 #include "dump/export_file.h"
 #include "dump/export_layout.h"
 #include "dump/list_line.h"
 #include "dump/message_filter.h"
 #include "dump/read_back_check.h"
-#include "dump/typed_text.h"
 #include "editor_header/header_layout.h"
 #include "msgdb/archive_reader.h"
 #include "platform/program_path.h"
@@ -22,15 +22,32 @@ constexpr int kColumnsWithoutTerminal = 80;
 constexpr char kDeletedFlag = '*';
 constexpr const char* kLineEnd = "\r\n";  // in the export
 
+// What a run stopped short on.
+enum class FailedOn : std::uint8_t {
+  kCommandLine,  // `usage` says what is wrong with it
+  kExportFile,   // the file of -o at `path`: `exportResult` is kExists or kFailed
+  kArchive,      // `archive` names the file at `path`, `record` the record being read, if one was
+};
+
+// A run that stopped short, for the line that says so.
+struct Failure {
+  FailedOn where = FailedOn::kCommandLine;
+  UsageError usage{};
+  ExportFileResult exportResult = ExportFileResult::kFailed;
+  msgdb::ArchiveResult archive;
+  std::string path;
+  std::optional<std::uint32_t> record;
+};
+
 void PrintUsage(platform::Console& console) {
   platform::Print(console, dump_texts::kUsage);
   platform::Print(console, dump_texts::kUsageOptions);
 }
 
-void PrintProblem(platform::Console& errors, const CommandLine& commandLine) {
-  const text::ConsolePiece argument = text::FileName(commandLine.problemArgument);
-  const text::ConsolePiece value = text::FileName(commandLine.problemValue);
-  switch (commandLine.problem) {
+void PrintProblem(platform::Console& errors, const UsageError& usage) {
+  const text::ConsolePiece argument = text::FileName(usage.argument);
+  const text::ConsolePiece value = text::FileName(usage.value);
+  switch (usage.problem) {
     case UsageProblem::kUnknownOption:
       platform::Print(errors, dump_texts::kUnknownOption, {argument});
       break;
@@ -49,39 +66,51 @@ void PrintProblem(platform::Console& errors, const CommandLine& commandLine) {
     case UsageProblem::kExtraArgument:
       platform::Print(errors, dump_texts::kExtraArgument, {argument});
       break;
-    case UsageProblem::kNone:
+    case UsageProblem::kNotCp437:
+      platform::Print(errors, dump_texts::kNotCp437, {text::ProgramText(usage.argument)});
       break;
   }
 }
 
-// The filter of the command line, its texts in CP437; false, after the line that says which option
-// holds a character that code page 437 lacks.
-bool MakeFilter(const CommandLine& commandLine, platform::Console& output, platform::Console& errors,
-                MessageFilter& filter) {
-  const struct {
-    const char* option;
-    const std::vector<std::string>& texts;
-    void (MessageFilter::*add)(std::string_view);
-  } conditions[] = {
-      {"--area", commandLine.areas, &MessageFilter::AddArea},
-      {"--from", commandLine.senders, &MessageFilter::AddSender},
-      {"--to", commandLine.recipients, &MessageFilter::AddRecipient},
-      {"--subject", commandLine.subjects, &MessageFilter::AddSubject},
-      {"--text", commandLine.bodyTexts, &MessageFilter::AddBodyText},
-  };
-  for (const auto& condition : conditions) {
-    for (const std::string& typed : condition.texts) {
-      std::string cp437;
-      // Typed by the user who reads the output: in its character set.
-      if (!TypedTextToCp437(output.Charset(), typed, cp437)) {
-        platform::Print(errors, dump_texts::kNotCp437, {text::ProgramText(condition.option)});
-        return false;
-      }
-      (filter.*condition.add)(cp437);
-    }
+// The line of a failure of the archive; its %s are the file's path and the record's number.
+const char* ArchiveLine(const msgdb::ArchiveResult& failure, std::optional<std::uint32_t> record) {
+  switch (failure.status) {
+    case msgdb::ArchiveStatus::kForeign:
+      return failure.file == msgdb::ArchiveFile::kMemo ? dump_texts::kForeignMemo : dump_texts::kForeignTable;
+    case msgdb::ArchiveStatus::kIoError:
+      return record ? dump_texts::kCannotRead : dump_texts::kCannotOpen;
+    case msgdb::ArchiveStatus::kMemoOutside:
+      return dump_texts::kMemoOutside;
+    case msgdb::ArchiveStatus::kMemoWithoutEnd:
+      return dump_texts::kMemoWithoutEnd;
+    case msgdb::ArchiveStatus::kCannotOpen:
+    case msgdb::ArchiveStatus::kCannotClose:  // a reader closes nothing that could fail
+    case msgdb::ArchiveStatus::kOk:
+      break;
   }
-  filter.SetDates(commandLine.since, commandLine.until);
-  return true;
+  return dump_texts::kCannotOpen;
+}
+
+// Prints the line of a run that stopped short, and gives its outcome: where a failure becomes the
+// exit code.
+DumpOutcome Report(const Failure& failure, platform::Console& errors) {
+  switch (failure.where) {
+    case FailedOn::kCommandLine:
+      PrintProblem(errors, failure.usage);
+      PrintUsage(errors);
+      return DumpOutcome::kUsage;
+    case FailedOn::kExportFile:
+      platform::Print(errors,
+                      failure.exportResult == ExportFileResult::kExists ? dump_texts::kExportExists
+                                                                        : dump_texts::kCannotWriteExport,
+                      {text::FileName(failure.path)});
+      return DumpOutcome::kExportFailed;
+    case FailedOn::kArchive:
+      break;
+  }
+  platform::Print(errors, ArchiveLine(failure.archive, failure.record),
+                  {text::FileName(failure.path), text::ProgramText(std::to_string(failure.record.value_or(0)))});
+  return DumpOutcome::kArchiveFailed;
 }
 
 // How many messages of the export will not read back as they are stored, and the first of them.
@@ -96,34 +125,31 @@ struct ReadBackCount {
 
 class Dump {
  public:
-  Dump(const CommandLine& asked, platform::FileSystem& files, platform::Console& console,
-       platform::Console& errorConsole, int terminalColumns)
-      : commandLine(asked),
-        fileSystem(files),
-        reader(files),
-        exportFile(files),
-        errors(errorConsole),
-        columns(terminalColumns),
-        output(console) {}
+  Dump(const DumpRequest& asked, platform::FileSystem& files, platform::Console& console,
+       platform::Console& errorConsole, int terminalColumns);
 
-  ExitCode Run(const std::string& programPath, MessageFilter& filter);
+  // Reads the archive and gives the messages that match as the request asks. On a failure what was
+  // shown stays on the console, nothing is left of the export, and the failure is given for its line.
+  std::optional<Failure> Run(const std::string& programPath);
 
  private:
-  ExitCode ArchiveFailed(msgdb::ArchiveResult failure, std::uint32_t recordNumber);
-  ExitCode ExportFailed(ExportFileResult result);
-  void Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, bool hasMemo, std::string_view body);
+  std::optional<Failure> Read(const std::string& programPath);
+  Failure ArchiveFailed(msgdb::ArchiveResult failure, std::optional<std::uint32_t> record) const;
+  Failure ExportFailed(ExportFileResult result) const;
+  void Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, std::optional<std::string_view> memo);
   void ShowMessage(std::string_view body);
-  void WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& record, bool hasMemo,
-                    std::string_view body);
+  void WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& record,
+                    std::optional<std::string_view> memo);
   void PrintNote(const char* text, const ReadBackCount& count);
 
-  const CommandLine& commandLine;
+  const DumpRequest& request;
   platform::FileSystem& fileSystem;
   msgdb::ArchiveReader reader;
   ExportFile exportFile;
   platform::Console& errors;
   int columns;
   ConsoleOutput output;
+  MessageFilter filter;
   settings::Settings settings;
   ListColumns listColumns{};
   ExportHeader header;
@@ -133,39 +159,38 @@ class Dump {
   ReadBackCount changed;
 };
 
-ExitCode Dump::ArchiveFailed(msgdb::ArchiveResult failure, std::uint32_t recordNumber) {
-  output.Flush();  // what was shown stays before the line
-  exportFile.Abandon();
-  const char* text = dump_texts::kCannotOpen;
-  switch (failure.status) {
-    case msgdb::ArchiveStatus::kForeign:
-      text = failure.file == msgdb::ArchiveFile::kMemo ? dump_texts::kForeignMemo : dump_texts::kForeignTable;
-      break;
-    case msgdb::ArchiveStatus::kIoError:
-      if (recordNumber != 0) text = dump_texts::kCannotRead;
-      break;
-    case msgdb::ArchiveStatus::kMemoOutside:
-      text = dump_texts::kMemoOutside;
-      break;
-    case msgdb::ArchiveStatus::kMemoWithoutEnd:
-      text = dump_texts::kMemoWithoutEnd;
-      break;
-    case msgdb::ArchiveStatus::kCannotOpen:
-    case msgdb::ArchiveStatus::kCannotClose:  // a reader closes nothing that could fail
-    case msgdb::ArchiveStatus::kOk:
-      break;
-  }
-  platform::Print(errors, text,
-                  {text::FileName(reader.PathOf(failure.file)), text::ProgramText(std::to_string(recordNumber))});
-  return ExitCode::kArchiveFailed;
+Dump::Dump(const DumpRequest& asked, platform::FileSystem& files, platform::Console& console,
+           platform::Console& errorConsole, int terminalColumns)
+    : request(asked),
+      fileSystem(files),
+      reader(files),
+      exportFile(files),
+      errors(errorConsole),
+      columns(terminalColumns),
+      output(console) {
+  for (const std::string& text : request.areas) filter.AddArea(text);
+  for (const std::string& text : request.senders) filter.AddSender(text);
+  for (const std::string& text : request.recipients) filter.AddRecipient(text);
+  for (const std::string& text : request.subjects) filter.AddSubject(text);
+  for (const std::string& text : request.bodyTexts) filter.AddBodyText(text);
+  filter.SetDates(request.since, request.until);
 }
 
-ExitCode Dump::ExportFailed(ExportFileResult result) {
-  output.Flush();
-  platform::Print(errors,
-                  result == ExportFileResult::kExists ? dump_texts::kExportExists : dump_texts::kCannotWriteExport,
-                  {text::FileName(commandLine.exportPath)});
-  return ExitCode::kExportFailed;
+Failure Dump::ArchiveFailed(msgdb::ArchiveResult failure, std::optional<std::uint32_t> record) const {
+  Failure archiveFailure;
+  archiveFailure.where = FailedOn::kArchive;
+  archiveFailure.archive = failure;
+  archiveFailure.path = reader.PathOf(failure.file);
+  archiveFailure.record = record;
+  return archiveFailure;
+}
+
+Failure Dump::ExportFailed(ExportFileResult result) const {
+  Failure exportFailure;
+  exportFailure.where = FailedOn::kExportFile;
+  exportFailure.exportResult = result;
+  exportFailure.path = request.exportPath;
+  return exportFailure;
 }
 
 void Dump::ShowMessage(std::string_view body) {
@@ -180,9 +205,9 @@ void Dump::ShowMessage(std::string_view body) {
   while (NextMemoLine(body, bodyLine, ended)) output.AddMessageLine(bodyLine);
 }
 
-void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& record, bool hasMemo,
-                        std::string_view body) {
-  switch (CheckReadBack(record, header, hasMemo, body, settings)) {
+void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& record,
+                        std::optional<std::string_view> memo) {
+  switch (CheckReadBack(record, header, memo, settings)) {
     case ReadBack::kSame:
       break;
     case ReadBack::kSplit:
@@ -200,6 +225,7 @@ void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& 
     exportFile.Write(kLineEnd);
   }
   exportFile.Write(kLineEnd);
+  std::string_view body = memo.value_or(std::string_view());
   std::string_view bodyLine;
   bool ended = false;
   while (NextMemoLine(body, bodyLine, ended)) {
@@ -213,8 +239,8 @@ void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& 
   }
 }
 
-void Dump::Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, bool hasMemo, std::string_view body) {
-  switch (commandLine.form) {
+void Dump::Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, std::optional<std::string_view> memo) {
+  switch (request.form) {
     case OutputForm::kList:
       output.AddMessageLine(std::string_view(line, FormatListLine(line, listColumns, recordNumber, record)));
       break;
@@ -222,11 +248,11 @@ void Dump::Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, 
       break;
     case OutputForm::kMessages:
       LayOutHeader(record, settings, header);
-      ShowMessage(body);
+      ShowMessage(memo.value_or(std::string_view()));
       break;
     case OutputForm::kExport:
       LayOutHeader(record, settings, header);
-      WriteMessage(recordNumber, record, hasMemo, body);
+      WriteMessage(recordNumber, record, memo);
       break;
   }
 }
@@ -238,33 +264,42 @@ void Dump::PrintNote(const char* text, const ReadBackCount& count) {
       {text::ProgramText(std::to_string(count.messages)), text::ProgramText(std::to_string(count.firstRecord))});
 }
 
-ExitCode Dump::Run(const std::string& programPath, MessageFilter& filter) {
+std::optional<Failure> Dump::Run(const std::string& programPath) {
+  std::optional<Failure> failure = Read(programPath);
+  if (failure) {
+    output.Flush();  // what was shown stays before the line
+    exportFile.Abandon();
+  }
+  return failure;
+}
+
+std::optional<Failure> Dump::Read(const std::string& programPath) {
   std::string settingsPath = programPath;
   (void)settings.Load(fileSystem, settingsPath);  // always 0: what the file lacks keeps its default
-  const bool isExport = commandLine.form == OutputForm::kExport;
-  if (isExport && fileSystem.Kind(commandLine.exportPath) != platform::PathKind::kMissing) {
+  const bool isExport = request.form == OutputForm::kExport;
+  if (isExport && fileSystem.Kind(request.exportPath) != platform::PathKind::kMissing) {
     return ExportFailed(ExportFileResult::kExists);  // before anything is read
   }
 
   const msgdb::ArchiveResult opened = reader.Open(platform::SiblingPath(programPath, "MSG.DBF"));
-  if (!opened.IsOk()) return ArchiveFailed(opened, 0);
+  if (!opened.IsOk()) return ArchiveFailed(opened, std::nullopt);
   // A list or a count needs no memo, and a damaged one is of no matter to it.
-  const bool needsMemos = commandLine.form == OutputForm::kMessages || isExport || filter.NeedsBody();
+  const bool needsMemos = request.form == OutputForm::kMessages || isExport || filter.NeedsBody();
   if (needsMemos) {
     const msgdb::ArchiveResult memosOpened = reader.OpenMemos();
-    if (!memosOpened.IsOk()) return ArchiveFailed(memosOpened, 0);
+    if (!memosOpened.IsOk()) return ArchiveFailed(memosOpened, std::nullopt);
   }
   if (isExport) {
-    const ExportFileResult begun = exportFile.Begin(commandLine.exportPath);
+    const ExportFileResult begun = exportFile.Begin(request.exportPath);
     if (begun != ExportFileResult::kOk) return ExportFailed(begun);
   }
   listColumns = ColumnsFor(columns > 0 ? columns : kColumnsWithoutTerminal, reader.RecordCount());
 
   // Oldest first; --record names one of them, and one past the last names none.
   std::uint32_t first = 1, last = reader.RecordCount();
-  if (commandLine.record != 0) {
-    first = commandLine.record;
-    last = commandLine.record <= reader.RecordCount() ? commandLine.record : 0;
+  if (request.record) {
+    first = *request.record;
+    last = *request.record <= reader.RecordCount() ? *request.record : 0;
   }
   std::string body;
   for (std::uint32_t number = first; number >= first && number <= last; ++number) {
@@ -274,17 +309,19 @@ ExitCode Dump::Run(const std::string& programPath, MessageFilter& filter) {
     const msgdb::MessageRecord& record = *found;
     // Marked deleted by another dBase program: no longer a message of the archive.
     if (record.bytes[0] == kDeletedFlag || !filter.MatchesRecord(record)) continue;
-    bool hasMemo = false;
+    std::optional<std::string_view> memo;
     if (needsMemos) {
+      bool hasMemo = false;
       const msgdb::ArchiveResult memoRead = reader.ReadMemo(record, body, hasMemo);
       if (!memoRead.IsOk()) return ArchiveFailed(memoRead, number);
       if (filter.NeedsBody() && !filter.MatchesBody(body)) continue;
+      if (hasMemo) memo = body;
     }
     ++matches;
-    Show(number, record, hasMemo, body);
+    Show(number, record, memo);
   }
 
-  if (commandLine.form == OutputForm::kCount) output.AddProgramText(std::to_string(matches) + "\n");
+  if (request.form == OutputForm::kCount) output.AddProgramText(std::to_string(matches) + "\n");
   output.Flush();
   if (isExport) {
     const ExportFileResult finished = exportFile.Finish();
@@ -292,37 +329,36 @@ ExitCode Dump::Run(const std::string& programPath, MessageFilter& filter) {
     PrintNote(dump_texts::kSplitNote, split);
     PrintNote(dump_texts::kChangedNote, changed);
   }
-  return ExitCode::kDone;
+  return std::nullopt;
 }
 
 }  // namespace
 
-ExitCode RunDumpmsg(const std::vector<std::string>& arguments, const std::string& programPath,
-                    platform::FileSystem& fileSystem, platform::Console& output, platform::Console& errors,
-                    int columns) {
-  const CommandLine commandLine = ParseCommandLine(arguments);
-  switch (commandLine.action) {
-    case CommandAction::kHelp:
+DumpOutcome RunDumpmsg(const std::vector<std::string>& arguments, const std::string& programPath,
+                       platform::FileSystem& fileSystem, platform::Console& output, platform::Console& errors,
+                       int columns) {
+  // Texts to look for are typed by the user who reads the output: in its character set.
+  const DumpRequest request = ParseDumpRequest(arguments, output.Charset());
+  switch (request.standardOption) {
+    case platform::StandardOption::kHelp:
       platform::Print(output, dump_texts::kTitle);
       PrintUsage(output);
-      return ExitCode::kDone;
-    case CommandAction::kVersion:
+      return DumpOutcome::kDone;
+    case platform::StandardOption::kVersion:
       platform::Print(output, dump_texts::kVersion);
-      return ExitCode::kDone;
-    case CommandAction::kBadUsage:
-      PrintProblem(errors, commandLine);
-      PrintUsage(errors);
-      return ExitCode::kUsage;
-    case CommandAction::kDump:
+      return DumpOutcome::kDone;
+    case platform::StandardOption::kNone:
       break;
   }
-  MessageFilter filter;
-  if (!MakeFilter(commandLine, output, errors, filter)) {
-    PrintUsage(errors);
-    return ExitCode::kUsage;
+  if (request.refusal) {
+    Failure refused;
+    refused.where = FailedOn::kCommandLine;
+    refused.usage = *request.refusal;
+    return Report(refused, errors);
   }
-  Dump dump(commandLine, fileSystem, output, errors, columns);
-  return dump.Run(programPath, filter);
+  Dump dump(request, fileSystem, output, errors, columns);
+  const std::optional<Failure> failure = dump.Run(programPath);
+  return failure ? Report(*failure, errors) : DumpOutcome::kDone;
 }
 
 }  // namespace dump

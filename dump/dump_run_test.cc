@@ -4,18 +4,59 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "testing/test_record.h"
-#include "testing/test_archive.h"
-#include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
+#include "testing/test_bytes.h"
+#include "testing/test_record.h"
 
 namespace dump {
 namespace {
 
-constexpr const char* kUsageStart = "uso: DUMPMSG [opciones]\n\n";
+using msgdb::MemoFileBytes;
+using msgdb::TableHeaderBytes;
+
+// Every archive here is written out by hand from the layout of MSG.DBF and MSG.DBT, byte by byte:
+// never by our writer.
+
+// The usage text, and what --help prints, in UTF-8.
+const std::string kUsage =
+    "uso: DUMPMSG [opciones]\n"
+    "\n"
+    "Muestra los mensajes de MSG.DBF que cumplen todas las condiciones dadas, en el\n"
+    "orden en que se guardaron. TEXTO se busca en cualquier parte del campo, sin\n"
+    "distinguir may\xC3\xBAsculas de min\xC3\xBAsculas.\n"  // mayúsculas, minúsculas
+    "\n"
+    "     --area TEXTO: Los mensajes cuya \xC3\xA1rea contiene TEXTO.\n"                            // área
+    "     --from TEXTO: Los mensajes cuyo remitente (nombre o direcci\xC3\xB3n) contiene TEXTO.\n"  // dirección
+    "     --to TEXTO: Los mensajes cuyo destinatario contiene TEXTO.\n"
+    "     --subject TEXTO: Los mensajes cuyo asunto contiene TEXTO.\n"
+    "     --text TEXTO: Los mensajes cuyo texto contiene TEXTO.\n"
+    "     --since AAAA-MM-DD: Los mensajes de esa fecha o posteriores.\n"
+    "     --until AAAA-MM-DD: Los mensajes de esa fecha o anteriores.\n"
+    "     --record N: S\xC3\xB3lo el registro N.\n"                                                   // Sólo
+    "     --list: Una l\xC3\xADnea por mensaje: registro, fecha, \xC3\xA1rea, remitente y asunto.\n"  // línea, área
+    "     --count: S\xC3\xB3lo el n\xC3\xBAmero de mensajes.\n"                                       // Sólo, número
+    "     -o FICHERO: Escribe los mensajes en FICHERO, un fichero nuevo que LOADMSG lee.\n"
+    "     -h, --help: Muestra esta ayuda.\n"
+    "     --version: Muestra la versi\xC3\xB3n del programa.\n";  // versión
+const std::string kHelp =
+    "DUMPMSG 1.0 - Lectura y b\xC3\xBAsqueda de los mensajes de MSG.DBF\n\n" + kUsage;  // búsqueda
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The 209 bytes of a record: the deletion flag, the fields blank-filled to their widths, and TEXT
+// holding `text` right-aligned (a memo's block number, or nothing).
+std::string Record(const Fields& fields, const std::string& text, char deletionFlag = ' ') {
+  return deletionFlag + Padded(fields.area, 30) + Padded(fields.from, 35) + Padded(fields.address, 15) +
+         Padded(fields.date, 8) + Padded(fields.to, 35) + Padded(fields.subject, 75) +
+         std::string(10 - text.size(), ' ') + text;
+}
 
 // `count` light lines (─) in UTF-8.
 std::string LightLine(int count) {
@@ -24,60 +65,91 @@ std::string LightLine(int count) {
   return line;
 }
 
+// The three messages of StoreThree: accented text, control characters in a subject and a body, a
+// long body line.
+Fields Second() {
+  Fields second;
+  second.area = "PROGRAMACION";
+  second.from =
+      "Andr\x82s Ib\xA0\xA4"
+      "ez";  // Andrés Ibáñez
+  second.address = "2:343/108";
+  second.date = "19940212";
+  second.subject = "Punteros \x1B[2J lejanos";  // an escape sequence
+  return second;
+}
+
+Fields Third() {
+  Fields third;
+  third.area = "HUMOR";
+  third.from = "Pedro Ruiz";
+  third.date = "19960229";
+  third.to =
+      "Mar\xA1"
+      "a";  // María
+  third.subject =
+      "El m\xA2"
+      "dem y el gato";
+  return third;
+}
+
+const std::string kFirstBody =
+    "Hola a todos,\r\n\r\nEl pr\xA2ximo s\xA0"
+    "bado.\r\n";
+const std::string kSecondBody = "mov ax, seg buffer\r\n\x07\x1B]0;x\x07\r\n";
+const std::string kThirdBody = std::string(89, '=') + "\r\nfin\r\n";
+
+// The three records, the second one's TEXT as given.
+std::string ThreeRecords(const std::string& secondText = "2") {
+  return TableHeaderBytes(3) + Record(Fields(), "1") + Record(Second(), secondText) + Record(Third(), "3") + "\x1A";
+}
+
+// Their memos, in blocks 1 to 3; the third one's end as given.
+std::string ThreeMemos(const std::string& thirdEnd = "\x1A\x1A") {
+  return MemoFileBytes(4, {{1, kFirstBody + "\x1A\x1A"}, {2, kSecondBody + "\x1A\x1A"}, {3, kThirdBody + thirdEnd}});
+}
+
 class DumpRunTest : public ::testing::Test {
  protected:
-  void StoreArchive(const std::vector<Stored>& messages) {
-    ASSERT_TRUE(dump::StoreArchive(files, clock, discard, kTable, messages));
+  void SetArchive(const std::string& table, const std::string& memo) {
+    files.SetContents(kTable, table);
+    files.SetContents(kMemo, memo);
   }
 
-  ExitCode Dump(const std::vector<std::string>& arguments, int columns = 0) {
+  void StoreThree() { SetArchive(ThreeRecords(), ThreeMemos()); }
+
+  DumpOutcome Dump(const std::vector<std::string>& arguments, int columns = 0) {
     output.Clear();
     errors.Clear();
     return RunDumpmsg(arguments, kProgram, files, output, errors, columns);
   }
 
-  // Three messages: accented text, control characters in a subject and a body, a long body line.
-  void StoreThree() {
-    Fields second;
-    second.area = "PROGRAMACION";
-    second.from =
-        "Andr\x82s Ib\xA0\xA4"
-        "ez";  // Andrés Ibáñez
-    second.address = "2:343/108";
-    second.date = "19940212";
-    second.subject = "Punteros \x1B[2J lejanos";  // an escape sequence
-    Fields third;
-    third.area = "HUMOR";
-    third.from = "Pedro Ruiz";
-    third.date = "19960229";
-    third.to =
-        "Mar\xA1"
-        "a";  // María
-    third.subject =
-        "El m\xA2"
-        "dem y el gato";
-    StoreArchive({{RecordOf(Fields()), std::string("Hola a todos,\r\n\r\nEl pr\xA2ximo s\xA0"
-                                                   "bado.\r\n")},
-                  {RecordOf(second), std::string("mov ax, seg buffer\r\n\x07\x1B]0;x\x07\r\n")},
-                  {RecordOf(third), std::string(std::string(89, '=') + "\r\nfin\r\n")}});
-  }
-
   platform::MemoryFileSystem files;
-  platform::FixedClock clock{{2024, 3, 5}};
-  platform::RecordingConsole discard;
   platform::RecordingConsole output{true};  // a terminal in a UTF-8 locale
   platform::RecordingConsole errors{true};
 };
 
-TEST_F(DumpRunTest, AnswersHelpAndVersion) {
-  EXPECT_EQ(ExitCode::kDone, Dump({"--version"}));
-  EXPECT_EQ("dumpmsg 1.0\n", output.Output());
-  EXPECT_EQ(ExitCode::kDone, Dump({"--list", "-h"}));
-  EXPECT_EQ(0u, output.Output().find("DUMPMSG 1.0 - Lectura y b\xC3\xBAsqueda de los mensajes de MSG.DBF\n\n"
-                                     "uso: DUMPMSG [opciones]\n\n"));
-  EXPECT_NE(std::string::npos,
-            output.Output().find("     --since AAAA-MM-DD: Los mensajes de esa fecha o posteriores.\n"));
-  EXPECT_EQ("", errors.Output());
+TEST_F(DumpRunTest, AnswersHelpAndVersionWhereverTheyStandBeforeTheEnd) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool help;  // else the version
+  } cases[] = {
+      {{"--version"}, false},
+      {{"--list", "-h"}, true},
+      {{"--bogus", "--help"}, true},  // after an unknown option
+      {{"--text", "--help"}, true},   // where an option would take it as its value
+      {{"--record", "--version"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(DumpOutcome::kDone, Dump(c.arguments));  // the archive is not even looked for
+    EXPECT_EQ(c.help ? kHelp : std::string("dumpmsg 1.0\n"), output.Output());
+    EXPECT_EQ("", errors.Output());
+  }
+  // After '=' it is a text to look for.
+  StoreThree();
+  EXPECT_EQ(DumpOutcome::kDone, Dump({"--count", "--text=--help"}));
+  EXPECT_EQ("0\n", output.Output());
 }
 
 TEST_F(DumpRunTest, RefusesABadCommandLineWithItsReason) {
@@ -92,6 +164,8 @@ TEST_F(DumpRunTest, RefusesABadCommandLineWithItsReason) {
       {{"--record", "x"}, "dumpmsg: n\xC3\xBAmero de registro no v\xC3\xA1lido: x\n"},
       {{"--list", "-o", "x"}, "dumpmsg: --list, --count y -o no se combinan\n"},
       {{"NOTICIAS"}, "dumpmsg: argumento de m\xC3\xA1s: NOTICIAS\n"},
+      {{"--", "--help"}, "dumpmsg: argumento de m\xC3\xA1s: --help\n"},           // "--" ends the options
+      {{"--text", "--"}, "dumpmsg: falta el valor de --text\n"},                  // even where a value would stand
       {{"--bogus\x1B[2J"}, "dumpmsg: opci\xC3\xB3n desconocida: --bogus?[2J\n"},  // no control reaches the terminal
       {{"--text", "\xE2\x82\xAC"},                                                // €
        "dumpmsg: el texto de --text tiene caracteres que no existen en la p\xC3\xA1gina de c\xC3\xB3"
@@ -99,15 +173,15 @@ TEST_F(DumpRunTest, RefusesABadCommandLineWithItsReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    EXPECT_EQ(ExitCode::kUsage, Dump(c.arguments));
-    EXPECT_EQ(std::string(c.reason) + kUsageStart, errors.Output().substr(0, std::string(c.reason).size() + 25));
+    EXPECT_EQ(DumpOutcome::kUsage, Dump(c.arguments));
+    EXPECT_EQ(c.reason + kUsage, errors.Output());
     EXPECT_EQ("", output.Output());
   }
 }
 
 TEST_F(DumpRunTest, ShowsEachMessageInTheExportLayout) {
   StoreThree();
-  ASSERT_EQ(ExitCode::kDone, Dump({"--record", "1"}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--record", "1"}));
   EXPECT_EQ(LightLine(66) + " NOTICIAS.ES " + LightLine(1) + "\n" +          // the area ends at 77
                 "\n" + " De   : Juan P\xC3\xA9rez" + std::string(26, ' ') +  // the name at 8, 35 wide, a blank
                 "2:341/14" + std::string(12, ' ') +                          // the address at 44
@@ -124,8 +198,8 @@ TEST_F(DumpRunTest, ShowsEachMessageInTheExportLayout) {
 
   // No control character of a message reaches the terminal, in any character set.
   platform::RecordingConsole ascii(text::OutputCharset::Ascii());
-  ASSERT_EQ(ExitCode::kDone, RunDumpmsg({}, kProgram, files, ascii, errors, 0));
-  ASSERT_EQ(ExitCode::kDone, Dump({}));
+  ASSERT_EQ(DumpOutcome::kDone, RunDumpmsg({}, kProgram, files, ascii, errors, 0));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({}));
   for (const std::string* shown : {&output.Output(), &ascii.Output()}) {
     for (const char c : *shown) {
       ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
@@ -142,7 +216,7 @@ TEST_F(DumpRunTest, ShowsEachMessageInTheExportLayout) {
 
 TEST_F(DumpRunTest, ListsOneLinePerMessageInColumnsOfTheWidth) {
   StoreThree();
-  ASSERT_EQ(ExitCode::kDone, Dump({"--list"}));  // no terminal: 80 columns
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--list"}));  // no terminal: 80 columns
   EXPECT_EQ(
       "1 1994-01-05 NOTICIAS.ES      Juan P\xC3\xA9rez          Reuni\xC3\xB3n de sysops\n"
       "2 1994-02-12 PROGRAMACION     Andr\xC3\xA9s Ib\xC3\xA1\xC3\xB1"
@@ -150,12 +224,12 @@ TEST_F(DumpRunTest, ListsOneLinePerMessageInColumnsOfTheWidth) {
       "3 1996-02-29 HUMOR            Pedro Ruiz          El m\xC3\xB3"
       "dem y el gato\n",
       output.Output());
-  ASSERT_EQ(ExitCode::kDone, Dump({"--list", "--subject", "gato"}, 40));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--list", "--subject", "gato"}, 40));
   EXPECT_EQ(
       "3 1996-02-29 HUMOR  Pedro R El m\xC3\xB3"
       "dem y e\n",
       output.Output());
-  ASSERT_EQ(ExitCode::kDone, Dump({"--count"}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--count"}));
   EXPECT_EQ("3\n", output.Output());
 }
 
@@ -189,7 +263,7 @@ TEST_F(DumpRunTest, FiltersCombine) {
     SCOPED_TRACE(::testing::PrintToString(c.filters));
     std::vector<std::string> arguments = c.filters;
     arguments.push_back("--list");
-    ASSERT_EQ(ExitCode::kDone, Dump(arguments));
+    ASSERT_EQ(DumpOutcome::kDone, Dump(arguments));
     std::string numbers;
     std::size_t lineStart = 0;
     const std::string& listed = output.Output();
@@ -199,29 +273,26 @@ TEST_F(DumpRunTest, FiltersCombine) {
     }
     EXPECT_EQ(c.records, numbers);
     arguments.back() = "--count";
-    ASSERT_EQ(ExitCode::kDone, Dump(arguments));
+    ASSERT_EQ(DumpOutcome::kDone, Dump(arguments));
     EXPECT_EQ(std::to_string(c.records[0] == '\0' ? 0 : (std::string(c.records).size() + 1) / 2) + "\n",
               output.Output());
   }
 }
 
 TEST_F(DumpRunTest, SkipsRecordsMarkedDeleted) {
-  msgdb::MessageRecord deleted = RecordOf(Fields());
-  deleted.bytes[0] = '*';  // marked deleted by another dBase program
-  StoreArchive({{deleted, std::string("borrado\r\n")}, {RecordOf(Fields()), std::string("vivo\r\n")}});
-  ASSERT_EQ(ExitCode::kDone, Dump({"--list"}));
+  SetArchive(TableHeaderBytes(2) + Record(Fields(), "1", '*') +  // marked deleted by another dBase program
+                 Record(Fields(), "2") + "\x1A",
+             MemoFileBytes(3, {{1, "borrado\r\n\x1A\x1A"}, {2, "vivo\r\n\x1A\x1A"}}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--list"}));
   EXPECT_EQ("2 1994-01-05 NOTICIAS.ES      Juan P\xC3\xA9rez          Reuni\xC3\xB3n de sysops\n", output.Output());
-  ASSERT_EQ(ExitCode::kDone, Dump({"--text", "borrado", "--count"}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--text", "borrado", "--count"}));
   EXPECT_EQ("0\n", output.Output());
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--text", "vivo", "--count"}));
+  EXPECT_EQ("1\n", output.Output());
 }
 
 TEST_F(DumpRunTest, RefusesADamagedArchiveNamingTheFileAndTheRecord) {
-  StoreThree();
-  const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
-  const std::string secondText = table.substr(258 + 209 + 199, 10);
-  auto withSecondText = [&table](const std::string& text) {
-    return std::string(table).replace(258 + 209 + 199, 10, std::string(10 - text.size(), ' ') + text);
-  };
+  const std::string table = ThreeRecords(), memo = ThreeMemos();
   const struct {
     const char* name;
     std::string table, memo;  // "missing" for none
@@ -229,19 +300,18 @@ TEST_F(DumpRunTest, RefusesADamagedArchiveNamingTheFileAndTheRecord) {
     bool listed;  // a list and a count need no memo: they go on
   } cases[] = {
       {"MSG.DBF missing", "missing", memo, "dumpmsg: Error abriendo el fichero /mail/MSG.DBF\n", false},
-      {"MSG.DBF of another layout", std::string(table).replace(10, 2, "\xD2\x00", 2), memo,
+      {"MSG.DBF of another layout", std::string(table).replace(10, 2, "\xD2\x00", 2), memo,  // records of 210
        "dumpmsg: Error abriendo el fichero /mail/MSG.DBF: no es una tabla de mensajes\n", false},
       {"MSG.DBF shorter than its records", table.substr(0, 258 + 2 * 209), memo,
        "dumpmsg: Error abriendo el fichero /mail/MSG.DBF: no es una tabla de mensajes\n", false},
       {"MSG.DBT missing", table, "missing", "dumpmsg: Error abriendo el fichero /mail/MSG.DBT\n", true},
       {"MSG.DBT foreign", table, std::string(3000, 'x'),
        "dumpmsg: Error abriendo el fichero /mail/MSG.DBT: no es el fichero de memos de la tabla\n", true},
-      {"a memo pointer outside MSG.DBT", withSecondText("999"), memo,
+      {"a memo pointer outside MSG.DBT", ThreeRecords("999"), memo,
        "dumpmsg: Error leyendo el fichero /mail/MSG.DBT: el registro 2 apunta fuera de sus memos\n", true},
-      {"a memo without its end", table, memo.substr(0, memo.size() - 2),
+      {"a memo without its end", table, ThreeMemos(""),
        "dumpmsg: Error leyendo el fichero /mail/MSG.DBT: el memo del registro 3 no tiene fin\n", true},
   };
-  ASSERT_EQ("         2", secondText);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     files.Remove(kTable);
@@ -249,37 +319,36 @@ TEST_F(DumpRunTest, RefusesADamagedArchiveNamingTheFileAndTheRecord) {
     if (c.table != "missing") files.SetContents(kTable, c.table);
     if (c.memo != "missing") files.SetContents(kMemo, c.memo);
     const std::string tableBefore = files.Contents(kTable), memoBefore = files.Contents(kMemo);
-    EXPECT_EQ(ExitCode::kArchiveFailed, Dump({}));
+    EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({}));
     EXPECT_EQ(c.line, errors.Output());
-    EXPECT_EQ(ExitCode::kArchiveFailed, Dump({"-o", kExport}));
+    EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({"-o", kExport}));
     EXPECT_EQ(c.line, errors.Output());
     EXPECT_FALSE(files.Exists(kExport));  // nothing is left of the export, under any name
     EXPECT_FALSE(files.Exists(std::string(kExport) + ".part"));
-    EXPECT_EQ(c.listed ? ExitCode::kDone : ExitCode::kArchiveFailed, Dump({"--list"}));
-    EXPECT_EQ(c.listed ? ExitCode::kDone : ExitCode::kArchiveFailed, Dump({"--count"}));
+    EXPECT_EQ(c.listed ? DumpOutcome::kDone : DumpOutcome::kArchiveFailed, Dump({"--list"}));
+    EXPECT_EQ(c.listed ? DumpOutcome::kDone : DumpOutcome::kArchiveFailed, Dump({"--count"}));
     EXPECT_EQ(c.listed ? "3\n" : "", output.Output());
     EXPECT_EQ(tableBefore, files.Contents(kTable));  // only ever read
     EXPECT_EQ(memoBefore, files.Contents(kMemo));
   }
   // The messages before the damaged one are shown, then the line.
-  files.SetContents(kTable, withSecondText("999"));
-  files.SetContents(kMemo, memo);
-  EXPECT_EQ(ExitCode::kArchiveFailed, Dump({}));
+  SetArchive(ThreeRecords("999"), memo);
+  EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({}));
   EXPECT_NE(std::string::npos, output.Output().find("El pr\xC3\xB3ximo s\xC3\xA1"
                                                     "bado.\n"));
   EXPECT_EQ(std::string::npos, output.Output().find("PROGRAMACION"));
   // A text to look for in the bodies needs them.
-  EXPECT_EQ(ExitCode::kArchiveFailed, Dump({"--count", "--text", "x"}));
+  EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({"--count", "--text", "x"}));
   // A read that fails on the disk names the record.
   files.SetContents(kTable, table);
   files.FailReadsAfter(kTable, 258);
-  EXPECT_EQ(ExitCode::kArchiveFailed, Dump({"--list"}));
+  EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({"--list"}));
   EXPECT_EQ("dumpmsg: Error leyendo el fichero /mail/MSG.DBF en el registro 1\n", errors.Output());
 }
 
 TEST_F(DumpRunTest, WritesTheExportIntoANewFileOnly) {
   StoreThree();
-  ASSERT_EQ(ExitCode::kDone, Dump({"--area", "HUMOR", "-o", kExport}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--area", "HUMOR", "-o", kExport}));
   EXPECT_EQ("", output.Output());
   EXPECT_EQ("", errors.Output());
   std::string separator(80, '\xC4');
@@ -299,7 +368,7 @@ TEST_F(DumpRunTest, WritesTheExportIntoANewFileOnly) {
   // An existing file is never written over, nor read: the archive is not even opened.
   files.SetContents("/out/mine.txt", "mio");
   files.Remove(kTable);
-  EXPECT_EQ(ExitCode::kExportFailed, Dump({"-o", "/out/mine.txt"}));
+  EXPECT_EQ(DumpOutcome::kExportFailed, Dump({"-o", "/out/mine.txt"}));
   EXPECT_EQ("dumpmsg: El fichero /out/mine.txt ya existe: no se sobrescribe\n", errors.Output());
   EXPECT_EQ("mio", files.Contents("/out/mine.txt"));
 }
@@ -323,14 +392,14 @@ TEST_F(DumpRunTest, AnExportThatCannotBeWrittenLeavesNothing) {
     disk.SetContents(kMemo, files.Contents(kMemo));
     c.damage(disk);
     errors.Clear();
-    EXPECT_EQ(ExitCode::kExportFailed, RunDumpmsg({"-o", kExport}, kProgram, disk, output, errors, 0));
+    EXPECT_EQ(DumpOutcome::kExportFailed, RunDumpmsg({"-o", kExport}, kProgram, disk, output, errors, 0));
     EXPECT_EQ("dumpmsg: Error grabando el fichero /out/export.txt\n", errors.Output());
     EXPECT_FALSE(disk.Exists(kExport));
     EXPECT_FALSE(disk.Exists(part));
   }
   // A file left by a run that was killed keeps its name; the next one takes another.
   files.SetContents(part, "left behind");
-  ASSERT_EQ(ExitCode::kDone, Dump({"-o", kExport}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"-o", kExport}));
   EXPECT_EQ("left behind", files.Contents(part));
   EXPECT_FALSE(files.Exists(std::string(kExport) + ".1.part"));
   EXPECT_EQ('\x1A', files.Contents(kExport).back());
@@ -341,25 +410,26 @@ TEST_F(DumpRunTest, SaysWhichMessagesWillNotReadBackAsTheyAre) {
   separatorLine[78] = ' ';
   Fields spaced;
   spaced.subject = "tres   blancos";
-  StoreArchive({{RecordOf(Fields()), std::string("bien\r\n")},
-                {RecordOf(Fields()), "cita:\r\n" + separatorLine + "\r\n"},
-                {RecordOf(spaced), std::string("bien\r\n")},
-                {RecordOf(Fields()), "otra:\r\n" + separatorLine + "\r\n"},
-                {RecordOf(Fields()), std::nullopt}});
-  ASSERT_EQ(ExitCode::kDone, Dump({"-o", kExport}));
+  SetArchive(TableHeaderBytes(5) + Record(Fields(), "1") + Record(Fields(), "2") + Record(spaced, "3") +
+                 Record(Fields(), "4") + Record(Fields(), "") + "\x1A",  // the last one without a memo
+             MemoFileBytes(5, {{1, "bien\r\n\x1A\x1A"},
+                               {2, "cita:\r\n" + separatorLine + "\r\n\x1A\x1A"},
+                               {3, "bien\r\n\x1A\x1A"},
+                               {4, "otra:\r\n" + separatorLine + "\r\n\x1A\x1A"}}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"-o", kExport}));
   EXPECT_EQ(
       "dumpmsg: mensajes con una l\xC3\xADnea separadora en el texto, que LOADMSG parte en dos: 2 (el primero, el "
       "registro 2)\n"
       "dumpmsg: mensajes que LOADMSG no leer\xC3\xA1 tal como est\xC3\xA1n guardados: 2 (el primero, el registro 3)\n",
       errors.Output());
-  ASSERT_EQ(ExitCode::kDone, Dump({}));  // only the export is a matter for the import
+  ASSERT_EQ(DumpOutcome::kDone, Dump({}));  // only the export is a matter for the import
   EXPECT_EQ("", errors.Output());
 }
 
 TEST_F(DumpRunTest, ReadsWhileAWriterHoldsTheLock) {
   StoreThree();
   files.HoldLockElsewhere(kTable);
-  ASSERT_EQ(ExitCode::kDone, Dump({"--count"}));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--count"}));
   EXPECT_EQ("3\n", output.Output());
 }
 

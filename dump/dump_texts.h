@@ -1,7 +1,27 @@
 #ifndef DUMP_DUMP_TEXTS_H_
 #define DUMP_DUMP_TEXTS_H_
 
+#include <cstdint>
+
 #include "build_config.h"
+
+namespace dump {
+
+// How a run of dumpmsg ends; the value is the program's exit code. Each failure prints its line,
+// one of the texts below, on standard error.
+enum class [[nodiscard]] DumpOutcome : std::uint8_t{
+    kDone = 0,           // the archive was read to its end, whether messages matched or not; or the
+                         // help or the version was printed
+    kUsage = 1,          // the command line was refused: its reason (kUnknownOption to kNotCp437),
+                         // then the usage text
+    kExportFailed = 2,   // the file of -o exists already (kExportExists) or could not be written
+                         // (kCannotWriteExport); nothing is left of it
+    kArchiveFailed = 3,  // MSG.DBF or MSG.DBT could not be opened or read, or is damaged (kCannotOpen
+                         // to kMemoWithoutEnd): the line names the file, and the record where one is
+                         // concerned
+};
+
+}  // namespace dump
 
 // Every text that dumpmsg prints of its own, in CP437. Each %s is filled as its comment says. The
 // messages go to standard output; everything else to standard error.

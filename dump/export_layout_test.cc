@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_record.h"
 #include "editor_header/top_line.h"
+#include "testing/test_record.h"
 
 namespace dump {
 namespace {

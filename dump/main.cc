@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
   platform::StderrConsole errors;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   // An installed program's data directory is not made: a reader has nothing to put there.
-  const dump::ExitCode code = dump::RunDumpmsg(arguments, platform::FindProgramLocation(argv[0]).programPath,
-                                               fileSystem, console, errors, platform::TerminalColumns(STDOUT_FILENO));
+  const dump::DumpOutcome outcome =
+      dump::RunDumpmsg(arguments, platform::FindProgramLocation(argv[0]).programPath, fileSystem, console, errors,
+                       platform::TerminalColumns(STDOUT_FILENO));
   std::fflush(stdout);
-  return static_cast<int>(code);
+  return static_cast<int>(outcome);  // each outcome's value is its exit code
 }

@@ -1,7 +1,6 @@
 #ifndef DUMP_MESSAGE_FILTER_H_
 #define DUMP_MESSAGE_FILTER_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

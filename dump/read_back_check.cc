@@ -46,9 +46,9 @@ ReadBack CheckBody(std::string_view body) {
 
 }  // namespace
 
-ReadBack CheckReadBack(const msgdb::MessageRecord& record, const ExportHeader& header, bool hasMemo,
-                       std::string_view body, const settings::Settings& settings) {
-  const ReadBack bodyReadBack = hasMemo ? CheckBody(body) : ReadBack::kChanged;
+ReadBack CheckReadBack(const msgdb::MessageRecord& record, const ExportHeader& header,
+                       std::optional<std::string_view> memo, const settings::Settings& settings) {
+  const ReadBack bodyReadBack = memo ? CheckBody(*memo) : ReadBack::kChanged;
   if (bodyReadBack == ReadBack::kSplit) return ReadBack::kSplit;
   if (bodyReadBack == ReadBack::kChanged || record.bytes[0] != ' ') return ReadBack::kChanged;
   // Each header line reaches the importer whole, as one of its pieces.

@@ -2,6 +2,7 @@
 #define DUMP_READ_BACK_CHECK_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dump/export_layout.h"
@@ -22,9 +23,10 @@ enum class ReadBack : std::uint8_t {
 };
 
 // Reads the header lines with the importer's own header reading, and the body as the export holds
-// it; `header` is what LayOutHeader made of the record, `body` its memo when hasMemo.
-ReadBack CheckReadBack(const msgdb::MessageRecord& record, const ExportHeader& header, bool hasMemo,
-                       std::string_view body, const settings::Settings& settings);
+// it; `header` is what LayOutHeader made of the record, `memo` the record's memo, none for a blank
+// TEXT.
+ReadBack CheckReadBack(const msgdb::MessageRecord& record, const ExportHeader& header,
+                       std::optional<std::string_view> memo, const settings::Settings& settings);
 
 }  // namespace dump
 

@@ -51,18 +51,19 @@ void DumpAndImport(platform::MemoryFileSystem& files, const std::string& table, 
   platform::RecordingConsole output(true), errors(true);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"--list"}, {"--count", "--text", "a"}, {"-o", kExport}}) {
-    const dump::ExitCode code = dump::RunDumpmsg(arguments, kProgram, files, output, errors, 0);
-    Check(code == dump::ExitCode::kDone || code == dump::ExitCode::kArchiveFailed, "dumpmsg reads or refuses");
+    const dump::DumpOutcome outcome = dump::RunDumpmsg(arguments, kProgram, files, output, errors, 0);
+    Check(outcome == dump::DumpOutcome::kDone || outcome == dump::DumpOutcome::kArchiveFailed,
+          "dumpmsg reads or refuses");
     Check(files.Contents(kTable) == table && files.Contents(kMemo) == memo, "dumpmsg only reads");
     if (arguments.size() == 2 && arguments[0] == "-o") {
-      Check(files.Exists(kExport) == (code == dump::ExitCode::kDone), "an export is there only when complete");
+      Check(files.Exists(kExport) == (outcome == dump::DumpOutcome::kDone), "an export is there only when complete");
     }
   }
   if (!files.Exists(kExport)) return;
   Check(files.Contents(kExport).back() == '\x1A', "an export ends with Ctrl-Z");
   platform::FixedClock clock({2024, 3, 5});
   platform::RecordingConsole console;
-  Check(import::RunImport({kExport}, "/copy/loadmsg", files, clock, console) == import::ExitCode::kDone,
+  Check(import::RunImport({kExport}, "/copy/loadmsg", files, clock, console) == import::ImportOutcome::kDone,
         "loadmsg reads the export to its end");
 }
 

@@ -78,9 +78,9 @@ bool ExportParser::FindTopLine() {
   return false;
 }
 
-HeaderResult ExportParser::NextMessage(msgdb::MessageRecord& record) {
+std::optional<HeaderResult> ExportParser::NextMessage(msgdb::MessageRecord& record) {
   messageEnded = true;
-  if (!FindTopLine()) return ReadFailed() ? HeaderResult::kReadFailed : HeaderResult::kEndOfExport;
+  if (!FindTopLine()) return std::nullopt;
   ++messagesFound;
   messageEnded = false;
 
@@ -98,7 +98,7 @@ HeaderResult ExportParser::NextMessage(msgdb::MessageRecord& record) {
     std::string_view line;
     if ((classic ? NextPiece(line) : NextWholeLine(line)) != Met::kLine) {
       messageEnded = true;
-      if (ReadFailed()) return HeaderResult::kReadFailed;
+      if (ReadFailed()) return std::nullopt;
       // A message cut short keeps the error of the first header line it lacks; one that has its
       // subject is stored with an empty body.
       switch (row) {

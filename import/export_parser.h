@@ -2,6 +2,7 @@
 #define IMPORT_EXPORT_PARSER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,12 @@
 
 namespace import {
 
-// What ExportParser::NextMessage found. 1 to 5 are the import's rejections of a message, by the
-// line that failed.
+// How the header of a message read: into the record, or rejected by the line that failed (2 to 5,
+// the import's numbers of a message's rejections).
 enum class [[nodiscard]] HeaderResult : std::int8_t{
-    kEndOfExport = -1,  // no top line is left
-    kRead = 0,          // the header is in the record, TEXT blank; the body follows
-    kBadArea = 1,
+    kRead = 0,     // the header is in the record, TEXT blank; the body follows
     kBadFrom = 2,  // no ':' at 6 of the From line, or the message ended before it
-    kBadDate = 3,      kBadTo = 4, kBadSubject = 5,
-    kReadFailed = 8,  // the export could not be read on; what was read of the message must not be stored
+    kBadDate = 3, kBadTo = 4, kBadSubject = 5,
 };
 
 // Turns the lines of an export into messages: each top line opens one, its header lines fill a
@@ -42,8 +40,10 @@ class ExportParser {
   ExportParser& operator=(const ExportParser&) = delete;
 
   // Finds the next top line and reads the message's header into `record`, which it blanks first.
-  // After a rejection the rest of the message is passed over by the next call.
-  HeaderResult NextMessage(msgdb::MessageRecord& record);
+  // After a rejection the rest of the message is passed over by the next call. None when no message
+  // is left: at the end of the export, or after a read error (ReadFailed), which gives no message
+  // that it cut inside its header.
+  std::optional<HeaderResult> NextMessage(msgdb::MessageRecord& record);
   // The next line of the body of the message just read, a piece of at most 89 characters without
   // its line end, viewed until the next call. False at the message's end, and after a read error.
   bool NextBodyLine(std::string_view& line) {

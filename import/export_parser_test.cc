@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ class ExportParserTest : public ::testing::Test {
     std::vector<Parsed> messages;
     for (;;) {
       msgdb::MessageRecord record;
-      const HeaderResult result = parser->NextMessage(record);
-      if (result == HeaderResult::kEndOfExport) break;
+      const std::optional<HeaderResult> header = parser->NextMessage(record);
+      if (!header) break;
+      const HeaderResult result = *header;
       Parsed parsed{result, Trimmed(record.Text(msgdb::kAreaField)), Trimmed(record.Text(msgdb::kSubjectField)), {}};
       std::string_view line;
       while (result == HeaderResult::kRead && parser->NextBodyLine(line)) parsed.body.emplace_back(line);

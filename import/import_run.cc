@@ -1,7 +1,8 @@
 #include "import/import_run.h"
 
-#include "import/command_line.h"
-#include "import/import_texts.h"
+#include <cassert>
+#include <optional>
+
 #include "import/message_importer.h"
 #include "text/console_text.h"
 
@@ -25,68 +26,54 @@ void SayWhatWasNotRead(const MessageImporter& importer, const std::string& expor
 
 }  // namespace
 
-ExitCode RunImport(const std::vector<std::string>& arguments, const std::string& programPath,
-                   platform::FileSystem& fileSystem, platform::Clock& clock, platform::Console& console) {
-  MessageImporter importer(fileSystem, clock, console);
+ImportOutcome ReportFailure(RunFailure failure, const std::string& path, platform::Console& console) {
+  const FailureReport report = ReportFor(failure);
+  platform::Print(console, report.line, {text::FileName(path)});
+  return report.outcome;
+}
+
+ImportOutcome RunImport(const ImportRequest& request, const std::string& programPath, platform::FileSystem& fileSystem,
+                        platform::Clock& clock, platform::Console& console) {
+  assert(request.standardOption == platform::StandardOption::kNone && !request.refusal && "a sound request");
+  const std::string& exportName = request.exportName;
   platform::Print(console, import_texts::kTitle);
-  if (arguments.empty()) {
-    platform::Print(console, import_texts::kUsage);
-    platform::Print(console, import_texts::kUsageDelete);
-    return ExitCode::kUsage;
+  MessageImporter importer(fileSystem, clock, console);
+  const OpenResult opened = importer.Open(exportName, programPath);
+  switch (opened.status) {
+    case OpenStatus::kOpened:
+      break;
+    case OpenStatus::kExportNotOpened:
+      return ReportFailure(RunFailure::kExportNotOpened, exportName, console);
+    case OpenStatus::kTableNotOpened:
+      return ReportFailure(RunFailure::kArchiveNotOpened, importer.PathOf(opened.refused), console);
   }
 
-  const CommandLine commandLine = ReadArguments(arguments);
-  const bool deleteAfter = commandLine.deleteAfter;
-  const std::string& exportName = commandLine.exportName;
+  std::optional<ReadEnd> end;
+  while (!end) end = importer.ReadMessage();
+  const msgdb::ArchiveResult closed = importer.Close();
+  // The writer keeps the first failure of its writing, and the closing reports it.
+  assert((*end != ReadEnd::kWriteFailed || !closed.IsOk()) && "a failed write fails the closing");
 
-  switch (importer.Open(exportName, programPath)) {
-    case OpenResult::kOpened:
-      break;
-    case OpenResult::kTableNotOpened:
-      (void)importer.Close();  // nothing was stored; the export stays
-      return ExitCode::kStorageFailed;
-    case OpenResult::kExportNotOpened:
-    case OpenResult::kAlreadyOpen:
-      platform::Print(console, import_texts::kCannotOpen, {text::FileName(exportName)});
-      return ExitCode::kExportFailed;
+  // What was stored until a failure stays. A read error that the closing then fails too is told
+  // after it; the archive's failure decides the outcome.
+  std::optional<ImportOutcome> failed;
+  if (!closed.IsOk()) failed = ReportFailure(RunFailure::kArchiveNotWritten, importer.PathOf(closed.file), console);
+  const bool readFailed = *end == ReadEnd::kReadFailed;
+  if (readFailed) {
+    const ImportOutcome outcome = ReportFailure(RunFailure::kExportNotRead, exportName, console);
+    if (!failed) failed = outcome;
   }
-
-  bool writeFailed = false;
-  bool readFailed = false;
-  for (;;) {
-    const ReadResult result = importer.ReadMessage();
-    if (result == ReadResult::kEndOfExport) break;
-    if (result == ReadResult::kWriteFailed) {
-      writeFailed = true;  // its line is printed; the records stored so far stay
-      break;
-    }
-    if (result == ReadResult::kReadFailed) {
-      readFailed = true;  // what was stored until then stays
-      break;
-    }
-  }
-  (void)importer.Close();  // TableClosed tells how the table fared
-  if (!importer.TableClosed() && !writeFailed) {
-    platform::Print(console, import_texts::kCannotWrite, {text::FileName(importer.FailedPath())});
-    writeFailed = true;
-  }
-  if (readFailed) platform::Print(console, import_texts::kCannotRead, {text::FileName(exportName)});
   SayWhatWasNotRead(importer, exportName, readFailed, console);
-  if (writeFailed) return ExitCode::kStorageFailed;
-  if (readFailed) return ExitCode::kExportFailed;
+  if (failed) return *failed;
 
-  if (deleteAfter) {
-    if (importer.AllStored()) {
-      platform::Print(console, import_texts::kDeleting, {text::FileName(exportName)});
-      if (!fileSystem.Remove(exportName)) {
-        platform::Print(console, import_texts::kCannotDelete, {text::FileName(exportName)});
-        return ExitCode::kExportFailed;
-      }
-    } else {
-      platform::Print(console, import_texts::kNotDeleting, {text::FileName(exportName)});
-    }
+  if (!request.deleteAfter) return ImportOutcome::kDone;
+  if (!importer.AllStored()) {
+    platform::Print(console, import_texts::kNotDeleting, {text::FileName(exportName)});
+    return ImportOutcome::kDone;
   }
-  return ExitCode::kDone;
+  platform::Print(console, import_texts::kDeleting, {text::FileName(exportName)});
+  if (!fileSystem.Remove(exportName)) return ReportFailure(RunFailure::kExportNotDeleted, exportName, console);
+  return ImportOutcome::kDone;
 }
 
 }  // namespace import

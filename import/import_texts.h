@@ -1,7 +1,23 @@
 #ifndef IMPORT_IMPORT_TEXTS_H_
 #define IMPORT_IMPORT_TEXTS_H_
 
+#include <cstdint>
+
 #include "build_config.h"
+
+namespace import {
+
+// How a run of loadmsg ends; the value is the program's exit code.
+enum class [[nodiscard]] ImportOutcome : std::uint8_t{
+    // The export was read to its end, whatever single messages gave; or the help or the version was
+    // printed.
+    kDone = 0,
+    kUsage = 1,          // no arguments, an unknown option or no file name: the usage text was printed
+    kExportFailed = 2,   // the export could not be opened, read to its end, or deleted with -d
+    kStorageFailed = 3,  // MSG.DBF or MSG.DBT could not be opened or written; the export stays
+};
+
+}  // namespace import
 
 // Every line the import program prints, in CP437. Each %s is filled as its comment says.
 namespace import_texts {
@@ -12,7 +28,8 @@ constexpr const char* kUsageDelete = "     -d: Borra el fichero de texto despu\x
 constexpr const char* kReading = "Leyendo el fichero %s\n";                                         // the export's name
 constexpr const char* kCreating = "Creando el fichero %s\n";             // MSG.DBF, when it is made
 constexpr const char* kWriting = "Escribiendo el fichero %s\n\n";        // MSG.DBF, once it is opened or refused
-constexpr const char* kCannotOpen = "Error abriendo el fichero %s\n";    // the export, MSG.DBF or MSG.DBT
+constexpr const char* kCannotOpen = "Error abriendo el fichero %s\n";    // the export, MSG.DBF, MSG.DBT or the
+                                                                         // data directory
 constexpr const char* kCannotRead = "Error leyendo el fichero %s\n";     // the export
 constexpr const char* kCannotWrite = "Error grabando el fichero %s\n";   // MSG.DBF or MSG.DBT
 constexpr const char* kCannotDelete = "Error borrando el fichero %s\n";  // the export
@@ -40,5 +57,41 @@ constexpr const char* kUsageOptions =
 constexpr const char* kVersion = "loadmsg " ARCHIVE_VERSION "\n";
 
 }  // namespace import_texts
+
+namespace import {
+
+// The failures that end a run before its export was read and deleted as asked.
+enum class RunFailure : std::uint8_t {
+  kExportNotOpened,
+  kArchiveNotOpened,  // MSG.DBF or MSG.DBT could not be opened or created, or the pair was refused;
+                      // or the data directory could not be made
+  kExportNotRead,
+  kArchiveNotWritten,
+  kExportNotDeleted,
+};
+
+// The line that tells a failure, its %s the name of the file at fault, and how the run ends.
+struct FailureReport {
+  const char* line;
+  ImportOutcome outcome;
+};
+
+constexpr FailureReport ReportFor(RunFailure failure) {
+  switch (failure) {
+    case RunFailure::kExportNotOpened:
+      return {import_texts::kCannotOpen, ImportOutcome::kExportFailed};
+    case RunFailure::kArchiveNotOpened:
+      return {import_texts::kCannotOpen, ImportOutcome::kStorageFailed};
+    case RunFailure::kExportNotRead:
+      return {import_texts::kCannotRead, ImportOutcome::kExportFailed};
+    case RunFailure::kArchiveNotWritten:
+      return {import_texts::kCannotWrite, ImportOutcome::kStorageFailed};
+    case RunFailure::kExportNotDeleted:
+      break;
+  }
+  return {import_texts::kCannotDelete, ImportOutcome::kExportFailed};
+}
+
+}  // namespace import
 
 #endif  // IMPORT_IMPORT_TEXTS_H_

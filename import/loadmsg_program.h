@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "import/import_run.h"
+#include "import/import_texts.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/directory_maker.h"
@@ -13,13 +13,13 @@
 
 namespace import {
 
-// loadmsg as the user runs it: checks the command line (those arguments after the program's
-// path), answers --help and --version on `output`, and prints the usage text on `errors` for an
-// unknown option or a missing file name (kUsage). An installed program's data directory is made
-// first; when it cannot be, the run ends with kStorageFailed, naming it. Then RunImport.
-ExitCode RunLoadmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
-                    platform::FileSystem& fileSystem, platform::DirectoryMaker& directories, platform::Clock& clock,
-                    platform::Console& output, platform::Console& errors);
+// loadmsg as the user runs it, on the arguments after the program's path: answers --help and
+// --version on `output`; prints the usage text for a refused command line, on `errors` (on `output`
+// with the title when there are no arguments at all); otherwise makes an installed program's data
+// directory first, and when it cannot be made ends with kStorageFailed, naming it. Then RunImport.
+ImportOutcome RunLoadmsg(const std::vector<std::string>& arguments, const platform::ProgramLocation& location,
+                         platform::FileSystem& fileSystem, platform::DirectoryMaker& directories,
+                         platform::Clock& clock, platform::Console& output, platform::Console& errors);
 
 }  // namespace import
 

@@ -37,7 +37,7 @@ class LoadmsgProgramTest : public ::testing::Test {
     files.SetContents("/in/export.txt", OneMessage());
   }
 
-  ExitCode Run(const std::vector<std::string>& arguments, const platform::ProgramLocation& location) {
+  ImportOutcome Run(const std::vector<std::string>& arguments, const platform::ProgramLocation& location) {
     return RunLoadmsg(arguments, location, files, directories, clock, output, errors);
   }
 
@@ -56,19 +56,25 @@ TEST_F(LoadmsgProgramTest, OptionsAnswerOnTheirOwnStreamAndTouchNothing) {
                            "     --version: Muestra la versi\xA2n del programa.\n";  // versión
   const struct {
     std::vector<std::string> arguments;
-    ExitCode exitCode;
+    ImportOutcome exitCode;
     std::string output;
     std::string errors;
   } cases[] = {
-      {{"--help"}, ExitCode::kDone, help, ""},
-      {{"-h", "/in/export.txt"}, ExitCode::kDone, help, ""},
-      {{"--version"}, ExitCode::kDone, "loadmsg 1.0\n", ""},
-      {{"-x", "/in/export.txt"}, ExitCode::kUsage, "", kUsage},
-      {{"-d"}, ExitCode::kUsage, "", kUsage},
-      {{}, ExitCode::kUsage, kTitle + kUsage, ""},  // no arguments at all: the usage on standard output
+      {{"--help"}, ImportOutcome::kDone, help, ""},
+      {{"-h", "/in/export.txt"}, ImportOutcome::kDone, help, ""},
+      {{"--version"}, ImportOutcome::kDone, "loadmsg 1.0\n", ""},
+      // Wherever they stand before "--", after an unknown option too.
+      {{"-x", "--help"}, ImportOutcome::kDone, help, ""},
+      {{"-d", "/in/export.txt", "--version", "--"}, ImportOutcome::kDone, "loadmsg 1.0\n", ""},
+      {{"-x", "/in/export.txt"}, ImportOutcome::kUsage, "", kUsage},
+      {{"-x", "--", "--help"}, ImportOutcome::kUsage, "", kUsage},
+      {{"-d"}, ImportOutcome::kUsage, "", kUsage},
+      {{}, ImportOutcome::kUsage, kTitle + kUsage, ""},  // no arguments at all: the usage on standard output
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
+    std::string trace;
+    for (const std::string& argument : c.arguments) trace += "[" + argument + "]";
+    SCOPED_TRACE(trace);
     output.Clear();
     errors.Clear();
     EXPECT_EQ(c.exitCode, Run(c.arguments, installed));
@@ -81,7 +87,7 @@ TEST_F(LoadmsgProgramTest, OptionsAnswerOnTheirOwnStreamAndTouchNothing) {
 }
 
 TEST_F(LoadmsgProgramTest, InstalledProgramMakesItsDataDirectoryFirst) {
-  ASSERT_EQ(ExitCode::kDone, Run({"-d", "/in/export.txt"}, installed));
+  ASSERT_EQ(ImportOutcome::kDone, Run({"-d", "/in/export.txt"}, installed));
   EXPECT_TRUE(directories.WasMade(kData));
   EXPECT_NE(std::string::npos, output.Output().find("Creando el fichero " + kData + "/MSG.DBF\n"));
   EXPECT_EQ(258 + 209 + 1, files.Contents(kData + "/MSG.DBF").size());  // one record
@@ -90,7 +96,7 @@ TEST_F(LoadmsgProgramTest, InstalledProgramMakesItsDataDirectoryFirst) {
 
 TEST_F(LoadmsgProgramTest, DataDirectoryThatCannotBeMadeFailsAsAnUnusableTable) {
   directories.FailFor(kData);
-  EXPECT_EQ(ExitCode::kStorageFailed, Run({"-d", "/in/export.txt"}, installed));
+  EXPECT_EQ(ImportOutcome::kStorageFailed, Run({"-d", "/in/export.txt"}, installed));
   EXPECT_EQ(kTitle + "Error abriendo el fichero " + kData + "\n", output.Output());
   EXPECT_EQ("", errors.Output());
   EXPECT_FALSE(files.Exists(kData + "/MSG.DBF"));
@@ -101,7 +107,7 @@ TEST_F(LoadmsgProgramTest, ProgramOutsideAnInstallDirectoryMakesNoDirectory) {
   platform::ProgramLocation beside;
   beside.programPath = "/mail/loadmsg";  // SNAPMSG_DIR, or a program in a data directory
   files.SetContents("-x", OneMessage());
-  ASSERT_EQ(ExitCode::kDone, Run({"--", "-x"}, beside));
+  ASSERT_EQ(ImportOutcome::kDone, Run({"--", "-x"}, beside));
   EXPECT_TRUE(directories.NoneMade());
   EXPECT_NE(std::string::npos, output.Output().find("Leyendo el fichero -x\nCreando el fichero /mail/MSG.DBF\n"));
 }

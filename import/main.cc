@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   platform::StdoutConsole console;
   platform::StderrConsole errors;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const import::ExitCode code = import::RunLoadmsg(arguments, platform::FindProgramLocation(argv[0]), fileSystem,
-                                                   directories, clock, console, errors);
+  const import::ImportOutcome outcome = import::RunLoadmsg(arguments, platform::FindProgramLocation(argv[0]),
+                                                           fileSystem, directories, clock, console, errors);
   std::fflush(stdout);
-  return static_cast<int>(code);
+  return static_cast<int>(outcome);  // the outcome's value is its exit code
 }

@@ -1,5 +1,8 @@
 #include "import/message_importer.h"
 
+#include <cassert>
+#include <utility>
+
 #include "editor_header/top_line.h"
 #include "import/import_texts.h"
 #include "platform/program_path.h"
@@ -20,16 +23,13 @@ MessageImporter::MessageImporter(platform::FileSystem& files, platform::Clock& c
     : fileSystem(files), console(output), messageTable(files, clock, msgdb::WriterThread::kOwn) {}
 
 OpenResult MessageImporter::Open(const std::string& exportName, const std::string& programPath) {
-  if (exportOpen) return OpenResult::kAlreadyOpen;
   auto file = fileSystem.Open(exportName, platform::OpenMode::kRead);
-  if (!file) return OpenResult::kExportNotOpened;
+  if (!file) return {OpenStatus::kExportNotOpened};
   parser.reset();
   // A top line of any form tells the export's character set.
-  exportStream = std::make_unique<platform::Cp437TextReader>(std::move(file), ExportParser::kChunkCharacters,
-                                                             &editor_header::IsTopLine);
-  parser = std::make_unique<ExportParser>(*exportStream, settings);
-  exportOpen = true;
-  somethingLeftOut = writeFailed = tableClosed = false;
+  exportStream.emplace(std::move(file), ExportParser::kChunkCharacters, &editor_header::IsTopLine);
+  parser.emplace(*exportStream, settings);
+  somethingLeftOut = false;
   recordsAppended = unreadDates = 0;
   waitingLines.clear();
   waitingText.clear();
@@ -42,29 +42,24 @@ OpenResult MessageImporter::Open(const std::string& exportName, const std::strin
   }
   platform::Print(console, import_texts::kWriting, {text::FileName(messageTable.path)});
   if (!opened.result.IsOk()) {
-    failedFile = opened.result.file;
-    platform::Print(console, import_texts::kCannotOpen, {text::FileName(FailedPath())});
-    return OpenResult::kTableNotOpened;
+    parser.reset();
+    (void)exportStream->Close();  // read only: nothing of the export can be lost
+    exportStream.reset();
+    return {OpenStatus::kTableNotOpened, opened.result.file};
   }
   settingsPath = programPath;
   (void)settings.Load(fileSystem, settingsPath);  // always 0: what the file lacks keeps its default
-  return OpenResult::kOpened;
+  return {OpenStatus::kOpened};
 }
 
-CloseResult MessageImporter::Close() {
-  if (!exportOpen) return CloseResult::kNotOpen;
+msgdb::ArchiveResult MessageImporter::Close() {
+  assert(exportStream && "an Open that opened the export comes first");
   (void)exportStream->Close();  // read only: nothing of the export can be lost
-  exportOpen = false;
   const msgdb::ArchiveResult closed = messageTable.Close();
-  tableClosed = closed.IsOk();
-  if (!tableClosed) {
-    writeFailed = true;
-    failedFile = closed.file;
-  }
   SayWrittenLines();
   waitingLines.clear();  // what still waits speaks for messages that were not stored
   waitingText.clear();
-  return CloseResult::kClosed;
+  return closed;
 }
 
 void MessageImporter::Say(std::uint32_t recordsBefore, std::string_view format,
@@ -94,103 +89,102 @@ void MessageImporter::ShowProgress(bool memoBegun) {
        text::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
 }
 
-void MessageImporter::ShowError(ReadResult result) {
+void MessageImporter::ShowError(Rejection rejection) {
   const std::string_view areaField = record.Text(msgdb::kAreaField);
   const std::string_view area = areaField.substr(0, areaField.find(' '));
   const char* field = nullptr;
-  switch (result) {
-    case ReadResult::kBadArea:
+  switch (rejection) {
+    case Rejection::kBadArea:
       Say(recordsAppended, import_texts::kBadArea);
       return;
-    case ReadResult::kMemoNotBegun:
+    case Rejection::kMemoNotBegun:
       Say(recordsAppended, import_texts::kMemoNotBegun);
       return;
-    case ReadResult::kBadFrom:
+    case Rejection::kBadFrom:
       field = "FROM";
       break;
-    case ReadResult::kBadDate:
+    case Rejection::kBadDate:
       field = "FECHA";
       break;
-    case ReadResult::kBadTo:
+    case Rejection::kBadTo:
       field = "TO";
       break;
-    case ReadResult::kBadSubject:
+    case Rejection::kBadSubject:
       field = "SUBJECT";
       break;
-    default:
-      return;
   }
   Say(recordsAppended, import_texts::kBadHeaderLine, {text::ProgramText(field), text::MessageText(area)});
 }
 
-ReadResult MessageImporter::WriteFailed(msgdb::ArchiveFile file) {
-  writeFailed = true;
-  failedFile = file;
+ReadEnd MessageImporter::WriteFailed() {
+  somethingLeftOut = true;
   SayWrittenLines();
   waitingLines.clear();  // the messages they speak for are lost
   waitingText.clear();
-  platform::Print(console, import_texts::kCannotWrite, {text::FileName(FailedPath())});
-  return ReadResult::kWriteFailed;
+  return ReadEnd::kWriteFailed;
 }
 
-ReadResult MessageImporter::BeginMemo(std::unique_ptr<msgdb::MemoStream>& memo) {
+bool MessageImporter::BeginMemo(std::unique_ptr<msgdb::MemoStream>& memo) {
   std::uint32_t blockNumber = 0;
   const bool begun = messageTable.BeginMemo(memo, blockNumber) == msgdb::BeginMemoResult::kOk;
   if (begun) record.SetMemoBlock(blockNumber);
   ShowProgress(begun);
-  return begun ? ReadResult::kStored : ReadResult::kMemoNotBegun;
+  return begun;
 }
 
-ReadResult MessageImporter::Reject(ReadResult result) {
+void MessageImporter::Reject(Rejection rejection) {
   somethingLeftOut = true;
-  if (result == ReadResult::kBadDate) ++unreadDates;
-  ShowError(result);
-  return result;
+  if (rejection == Rejection::kBadDate) ++unreadDates;
+  ShowError(rejection);
 }
 
-ReadResult MessageImporter::StoreMessage() {
+std::optional<ReadEnd> MessageImporter::StoreMessage() {
   std::unique_ptr<msgdb::MemoStream> memo;
-  if (BeginMemo(memo) != ReadResult::kStored) return Reject(ReadResult::kMemoNotBegun);
+  if (!BeginMemo(memo)) {
+    Reject(Rejection::kMemoNotBegun);
+    return std::nullopt;
+  }
   std::string_view line;
   // The memo holds each line as read, zero bytes included, ended by CR LF.
   while (parser->NextBodyLine(line)) memo->WriteLine(line);
-  const msgdb::ArchiveResult ended = messageTable.EndMemo(std::move(memo));
-  if (!ended.IsOk()) return WriteFailed(ended.file);
+  if (!messageTable.EndMemo(std::move(memo)).IsOk()) return WriteFailed();
   if (parser->ReadFailed()) {
     // What was read of a message before a read error may be cut anywhere: the memo begun stays
     // unused space in MSG.DBT.
     somethingLeftOut = true;
-    return ReadResult::kReadFailed;
+    return ReadEnd::kReadFailed;
   }
-  const msgdb::ArchiveResult appended = messageTable.Append(record);
-  if (!appended.IsOk()) return WriteFailed(appended.file);
+  if (!messageTable.Append(record).IsOk()) return WriteFailed();
   ++recordsAppended;
   SayWrittenLines();
-  return ReadResult::kStored;
+  return std::nullopt;
 }
 
-ReadResult MessageImporter::ReadMessage() {
-  if (!exportOpen) return ReadResult::kNotOpen;
-  switch (parser->NextMessage(record)) {
-    case HeaderResult::kEndOfExport:
-      return ReadResult::kEndOfExport;
-    case HeaderResult::kReadFailed:
-      somethingLeftOut = true;
-      return ReadResult::kReadFailed;
+std::optional<ReadEnd> MessageImporter::ReadMessage() {
+  assert(parser && "an Open that opened the export comes first");
+  const std::optional<HeaderResult> header = parser->NextMessage(record);
+  if (!header) {
+    if (!parser->ReadFailed()) return ReadEnd::kEndOfExport;
+    somethingLeftOut = true;
+    return ReadEnd::kReadFailed;
+  }
+  switch (*header) {
     case HeaderResult::kRead:
       return StoreMessage();
-    case HeaderResult::kBadArea:
-      return Reject(ReadResult::kBadArea);
     case HeaderResult::kBadFrom:
-      return Reject(ReadResult::kBadFrom);
+      Reject(Rejection::kBadFrom);
+      break;
     case HeaderResult::kBadDate:
-      return Reject(ReadResult::kBadDate);
+      Reject(Rejection::kBadDate);
+      break;
     case HeaderResult::kBadTo:
-      return Reject(ReadResult::kBadTo);
+      Reject(Rejection::kBadTo);
+      break;
     case HeaderResult::kBadSubject:
-      return Reject(ReadResult::kBadSubject);
+      Reject(Rejection::kBadSubject);
+      break;
   }
-  return ReadResult::kEndOfExport;  // every result is handled above
+  return std::nullopt;
 }
 
 }  // namespace import

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "import/import_run.h"
-#include "testing/test_export_text.h"
 #include "msgdb/message_table.h"
-#include "testing/test_archive.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
+#include "testing/test_archive.h"
+#include "testing/test_export_text.h"
 
 namespace import {
 namespace {
@@ -70,9 +70,9 @@ struct Stored {
 
 class MessageImporterTest : public ::testing::Test {
  protected:
-  ExitCode Run(const std::string& exportText, std::vector<std::string> arguments = {kExport}) {
+  ImportOutcome Run(const std::string& exportText, const ImportRequest& request = {kExport}) {
     files.SetContents(kExport, exportText);
-    return RunImport(arguments, kProgram, files, clock, console);
+    return RunImport(request, kProgram, files, clock, console);
   }
 
   std::vector<Stored> Records() const {
@@ -114,7 +114,7 @@ TEST_F(MessageImporterTest, StoresEachMessageWithItsHeaderAndBody) {
   second.area = "PROGRAMACION";
   second.subject = "Dos  blancos   y tres";
   second.body = {};
-  ASSERT_EQ(ExitCode::kDone, Run("text before the first separator\r\n" + Export(Message()) + Export(second)));
+  ASSERT_EQ(ImportOutcome::kDone, Run("text before the first separator\r\n" + Export(Message()) + Export(second)));
   EXPECT_EQ(Opening() + "NOTICIA: Hola a todos\nPROGRAMACION: Dos  blancos\n", console.Output());
 
   const auto records = Records();
@@ -149,7 +149,7 @@ TEST_F(MessageImporterTest, TellsSeparatorLinesFromLookAlikes) {
     Message message;
     message.body = {"body", line.substr(0, line.size() - 2), "more"};
     console.Clear();
-    ASSERT_EQ(ExitCode::kDone, Run(Export(message)));
+    ASSERT_EQ(ImportOutcome::kDone, Run(Export(message)));
     const auto records = Records();
     ASSERT_EQ(1u, records.size());  // the look-alike is a body line like any other
     const std::string memo = MemoAt(records[0].text);
@@ -174,7 +174,7 @@ TEST_F(MessageImporterTest, TakesTheAreaFromTheEndOfTheSeparator) {
     console.Clear();
     Message message;
     message.area = c.area;
-    ASSERT_EQ(ExitCode::kDone, Run(Export(message)));
+    ASSERT_EQ(ImportOutcome::kDone, Run(Export(message)));
     ASSERT_EQ(1u, Records().size());
     EXPECT_EQ(Field(c.expected, 30), Records()[0].area);
     EXPECT_NE(std::string::npos, console.Output().find("\n" + c.progress + ": Hola a todos\n"));
@@ -186,7 +186,7 @@ TEST_F(MessageImporterTest, HeaderFieldsStopAtThreeBlanksOrTheLineEnd) {
   message.from = std::string(36, 'n');  // runs into column 43: cut at 35; 44 on is the address
   message.subject = std::string(80, 's');
   std::string text = Export(message);
-  ASSERT_EQ(ExitCode::kDone, Run(text));
+  ASSERT_EQ(ImportOutcome::kDone, Run(text));
   auto records = Records();
   EXPECT_EQ(std::string(35, 'n'), records[0].from);
   EXPECT_EQ(Field("NODO-ABCD", 15), records[0].address);
@@ -197,7 +197,7 @@ TEST_F(MessageImporterTest, HeaderFieldsStopAtThreeBlanksOrTheLineEnd) {
   files.Remove(kMemo);
   const std::string shortFrom = Separator("A") + "x\r\n" + "  From: Ana\r\n" + "  To  : B\r\n" + "  Subj: C\r\n";
   console.Clear();
-  ASSERT_EQ(ExitCode::kDone, Run(shortFrom));
+  ASSERT_EQ(ImportOutcome::kDone, Run(shortFrom));
   EXPECT_EQ(Opening() + "Error leyendo FECHA en mensaje del \xA0rea A\n" +
                 "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 1\n",
             console.Output());
@@ -235,7 +235,7 @@ TEST_F(MessageImporterTest, RejectsMessagesWithBrokenHeadersAndGoesOn) {
     console.Clear();
     Message good;
     good.subject = "Bien";
-    ASSERT_EQ(ExitCode::kDone, Run(c.message + Export(good), {"-d", kExport}));
+    ASSERT_EQ(ImportOutcome::kDone, Run(c.message + Export(good), {kExport, /*deleteAfter=*/true}));
     EXPECT_EQ(Opening() + c.errorLine + "NOTICIA: Bien\n" + c.lastLines +
                   "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n",
               console.Output());
@@ -275,7 +275,7 @@ TEST_F(MessageImporterTest, ShortMessagesKeepNothingOfThePreviousOne) {
       Message other;
       other.area = "OTRA";
       other.subject = "Otra";
-      ASSERT_EQ(ExitCode::kDone, Run(atEnd ? full + c.cut : c.cut + Export(other)));
+      ASSERT_EQ(ImportOutcome::kDone, Run(atEnd ? full + c.cut : c.cut + Export(other)));
       const std::string otherLine = atEnd ? "NOTICIA: Hola a todos\n" : "OTRA: Otra\n";
       EXPECT_EQ(Opening() + (atEnd ? otherLine + c.output : c.output + otherLine), console.Output());
       const auto records = Records();
@@ -296,7 +296,7 @@ TEST_F(MessageImporterTest, LongBodyLinesArePiecesOfEightyNine) {
   std::string text = Export(message);
   text.pop_back();  // the last line without its line end
   text.pop_back();
-  ASSERT_EQ(ExitCode::kDone, Run(text));
+  ASSERT_EQ(ImportOutcome::kDone, Run(text));
   EXPECT_EQ(std::string(89, 'a') + "\r\n" + std::string(11, 'a') + "\r\n" + std::string(89, 'b') + "\r\n\r\nc\r\n",
             MemoAt(Records()[0].text));
 }
@@ -307,7 +307,7 @@ TEST_F(MessageImporterTest, ReadsExportsWithBareLineFeeds) {
   for (char c : text) {
     if (c != '\r') bare += c;
   }
-  ASSERT_EQ(ExitCode::kDone, Run(bare));
+  ASSERT_EQ(ImportOutcome::kDone, Run(bare));
   const auto records = Records();
   ASSERT_EQ(2u, records.size());
   EXPECT_EQ("Primera linea\r\nSegunda linea\r\n", MemoAt(records[1].text));
@@ -316,7 +316,7 @@ TEST_F(MessageImporterTest, ReadsExportsWithBareLineFeeds) {
 // A pair of files that does not belong together is refused before any message is read, and both
 // files stay as they were.
 TEST_F(MessageImporterTest, PairThatDoesNotBelongTogetherStopsBeforeAnyMessage) {
-  ASSERT_EQ(ExitCode::kDone, Run(Export(Message())));
+  ASSERT_EQ(ImportOutcome::kDone, Run(Export(Message())));
   const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
   const struct {
     const char* name;
@@ -345,7 +345,8 @@ TEST_F(MessageImporterTest, PairThatDoesNotBelongTogetherStopsBeforeAnyMessage) 
     c.damage(disk);
     const std::string table = disk.Contents(kTable), memo = disk.Contents(kMemo);
     console.Clear();
-    ASSERT_EQ(ExitCode::kStorageFailed, RunImport({"-d", kExport}, kProgram, disk, clock, console));
+    ASSERT_EQ(ImportOutcome::kStorageFailed,
+              RunImport({kExport, /*deleteAfter=*/true}, kProgram, disk, clock, console));
     EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
                   "Leyendo el fichero /in/export.txt\n" + "Escribiendo el fichero /mail/MSG.DBF\n\n" +
                   "Error abriendo el fichero " + c.refused + "\n",
@@ -373,7 +374,7 @@ TEST_F(MessageImporterTest, DeletesTheExportOnlyWhenEverythingWasStored) {
     files.Remove(kTable);
     files.Remove(kMemo);
     console.Clear();
-    ASSERT_EQ(ExitCode::kDone, Run(c.text, {"-dx", kExport, "ignored.txt"}));
+    ASSERT_EQ(ImportOutcome::kDone, Run(c.text, {kExport, /*deleteAfter=*/true}));
     EXPECT_EQ(!c.deleted, files.Exists(kExport));
     const std::string last = c.deleted ? "\nBorrando el fichero /in/export.txt\n"
                                        : "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n";
@@ -381,30 +382,28 @@ TEST_F(MessageImporterTest, DeletesTheExportOnlyWhenEverythingWasStored) {
   }
 }
 
-TEST_F(MessageImporterTest, CommandLineErrors) {
-  EXPECT_EQ(ExitCode::kUsage, RunImport({}, kProgram, files, clock, console));
-  EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
-                "uso: LOADMSG [-d] <fichero texto>\n\n" + "     -d: Borra el fichero de texto despu\x82s de leerlo.\n",
-            console.Output());
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"/in/missing.txt"}, std::vector<std::string>{"-d"}}) {
+TEST_F(MessageImporterTest, ExportThatCannotBeOpenedIsReported) {
+  const ImportRequest requests[] = {{"/in/missing.txt"}, {"", /*deleteAfter=*/true}};
+  for (const ImportRequest& request : requests) {
+    SCOPED_TRACE(request.exportName);
     console.Clear();
-    EXPECT_EQ(ExitCode::kExportFailed, RunImport(arguments, kProgram, files, clock, console));
-    const std::string name = arguments[0][0] == '-' ? "" : arguments[0];
-    EXPECT_EQ("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\nError abriendo el fichero " + name + "\n",
-              console.Output());
+    EXPECT_EQ(ImportOutcome::kExportFailed, RunImport(request, kProgram, files, clock, console));
+    EXPECT_EQ(
+        "LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\nError abriendo el fichero " + request.exportName + "\n",
+        console.Output());
   }
   // Names are used as typed: a lower-case name is not another file's.
   files.SetContents("/in/EXPORT.TXT", Export(Message()));
   console.Clear();
-  EXPECT_EQ(ExitCode::kExportFailed, RunImport({"/in/export.TXT", "-d"}, kProgram, files, clock, console));
+  EXPECT_EQ(ImportOutcome::kExportFailed,
+            RunImport({"/in/export.TXT", /*deleteAfter=*/true}, kProgram, files, clock, console));
   EXPECT_TRUE(files.Exists("/in/EXPORT.TXT"));
   EXPECT_FALSE(files.Exists(kTable));
 }
 
 TEST_F(MessageImporterTest, TableThatCannotBeOpenedStopsBeforeAnyMessage) {
   files.SetContents(kTable, "not a dBase table at all, but something else entirely");
-  ASSERT_EQ(ExitCode::kStorageFailed, Run(Export(Message()), {"-d", kExport}));
+  ASSERT_EQ(ImportOutcome::kStorageFailed, Run(Export(Message()), {kExport, /*deleteAfter=*/true}));
   EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
                 "Leyendo el fichero /in/export.txt\n" + "Escribiendo el fichero /mail/MSG.DBF\n\n" +
                 "Error abriendo el fichero /mail/MSG.DBF\n",
@@ -440,7 +439,8 @@ TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
     disk.LimitGrowth(c.failing, c.budget);
     disk.SetContents(kExport, text);
     console.Clear();
-    ASSERT_EQ(ExitCode::kStorageFailed, RunImport({"-d", kExport}, kProgram, disk, clock, console));
+    ASSERT_EQ(ImportOutcome::kStorageFailed,
+              RunImport({kExport, /*deleteAfter=*/true}, kProgram, disk, clock, console));
     const std::string& output = console.Output();
     EXPECT_EQ(c.line, output.substr(output.size() - c.line.size()));
     EXPECT_TRUE(disk.Exists(kExport));
@@ -467,18 +467,11 @@ TEST_F(MessageImporterTest, DatesFollowTheSettingsFileBesideTheProgram) {
                     "[Fecha]\r\nSeparador=/\r\nComienzo=66\r\nFormato=mda\r\nMes1=Enero ; enero\r\n");
   Message message;
   message.date = "  Enero/05/1994";  // from 66, after two more blanks
-  ASSERT_EQ(ExitCode::kDone, Run(Export(message) + Export(Message())));
+  ASSERT_EQ(ImportOutcome::kDone, Run(Export(message) + Export(Message())));
   const auto records = Records();
   ASSERT_EQ(1u, records.size());  // the default layout no longer reads
   EXPECT_EQ("19940105", records[0].date);
   EXPECT_NE(std::string::npos, console.Output().find("Error leyendo FECHA"));
-}
-
-TEST_F(MessageImporterTest, ReadMessageBeforeOpenReadsNothing) {
-  MessageImporter importer(files, clock, console);
-  EXPECT_EQ(ReadResult::kNotOpen, importer.ReadMessage());
-  EXPECT_EQ(CloseResult::kNotOpen, importer.Close());
-  EXPECT_EQ("", console.Output());
 }
 
 // Random exports, made of pieces that look like the real thing: the import never crashes and
@@ -509,8 +502,8 @@ TEST_F(MessageImporterTest, SurvivesRandomExports) {
     platform::MemoryFileSystem disk;
     disk.SetContents(kExport, text);
     platform::RecordingConsole quiet;
-    ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
-    ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));  // reopens what it wrote
+    ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
+    ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));  // reopens what it wrote
   }
 }
 
@@ -519,7 +512,7 @@ TEST_F(MessageImporterTest, SurvivesRandomExports) {
 TEST_F(MessageImporterTest, BodiesKeepZeroBytesAndLoseEveryCarriageReturn) {
   Message message;
   message.body = {std::string("cero \0 en medio", 15), "un CR\rsolo", "fin\r"};
-  ASSERT_EQ(ExitCode::kDone, Run(Export(message)));
+  ASSERT_EQ(ImportOutcome::kDone, Run(Export(message)));
   const auto records = Records();
   ASSERT_EQ(1u, records.size());
   EXPECT_EQ(std::string("cero \0 en medio\r\nun CRsolo\r\nfin\r\n", 33), MemoAt(records[0].text));
@@ -532,7 +525,7 @@ TEST_F(MessageImporterTest, ReadErrorStopsTheImportAndKeepsWhatWasStored) {
   for (int index = 0; index < 6; ++index) text += Export(big);
   files.SetContents(kExport, text);
   files.FailReadsAfter(kExport, 200 * 1024);
-  ASSERT_EQ(ExitCode::kExportFailed, RunImport({"-d", kExport}, kProgram, files, clock, console));
+  ASSERT_EQ(ImportOutcome::kExportFailed, RunImport({kExport, /*deleteAfter=*/true}, kProgram, files, clock, console));
   const std::string& output = console.Output();
   const std::string last = "Error leyendo el fichero /in/export.txt\n";
   EXPECT_EQ(last, output.substr(output.size() - last.size()));
@@ -541,11 +534,21 @@ TEST_F(MessageImporterTest, ReadErrorStopsTheImportAndKeepsWhatWasStored) {
   ASSERT_TRUE(reading.IsSound()) << reading.problem;
   EXPECT_EQ(4u, reading.count);  // the messages read whole before the error; not the one it cut
   for (const std::string& memo : reading.memos) EXPECT_EQ(500u * 82, memo.size());
+
+  // When the closing of the table fails after a read error as well, both are told, and the failure
+  // of the archive decides the outcome.
+  files.FailReadsAfter(kExport, 200 * 1024);
+  files.FailClose(kTable);
+  console.Clear();
+  ASSERT_EQ(ImportOutcome::kStorageFailed, RunImport({kExport, /*deleteAfter=*/true}, kProgram, files, clock, console));
+  const std::string both = "Error grabando el fichero /mail/MSG.DBF\nError leyendo el fichero /in/export.txt\n";
+  EXPECT_EQ(both, console.Output().substr(console.Output().size() - both.size()));
+  EXPECT_TRUE(files.Exists(kExport));
 }
 
 TEST_F(MessageImporterTest, ExportThatCannotBeDeletedIsReported) {
   files.FailRemove(kExport);
-  ASSERT_EQ(ExitCode::kExportFailed, Run(Export(Message()), {"-d", kExport}));
+  ASSERT_EQ(ImportOutcome::kExportFailed, Run(Export(Message()), {kExport, /*deleteAfter=*/true}));
   EXPECT_EQ(Opening() + "NOTICIA: Hola a todos\n" + "\nBorrando el fichero /in/export.txt\n" +
                 "Error borrando el fichero /in/export.txt\n",
             console.Output());
@@ -556,7 +559,7 @@ TEST_F(MessageImporterTest, ExportThatCannotBeDeletedIsReported) {
 // A power cut at every operation of an import of three messages into an archive of one: the
 // archive holds the one, or all four, each with its own body; and the next import works.
 TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
-  ASSERT_EQ(ExitCode::kDone, Run(Export(Message())));
+  ASSERT_EQ(ImportOutcome::kDone, Run(Export(Message())));
   const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
   std::string text;
   for (const char* subject : {"dos", "tres", "cuatro"}) {
@@ -584,7 +587,7 @@ TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
       const std::vector<std::string> bodies = {"Primera linea\r\nSegunda linea\r\n", "dos\r\n", "tres\r\n",
                                                "cuatro\r\n"};
       for (std::uint32_t index = 0; index < reading.count; ++index) EXPECT_EQ(bodies[index], reading.memos[index]);
-      ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
+      ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
       const msgdb::ArchiveReading after = msgdb::ReadArchive(disk.Contents(kTable), disk.Contents(kMemo));
       ASSERT_TRUE(after.IsSound()) << after.problem;
       EXPECT_TRUE(after.endsCleanly);
@@ -605,14 +608,14 @@ TEST_F(MessageImporterTest, PowerCutWithTornPagesLeavesWholeRecordsForEveryReade
     message.body = std::vector<std::string>(6, std::string(80, 'a' + index % 26));
     (index <= 18 ? earlier : text) += Export(message);
   }
-  ASSERT_EQ(ExitCode::kDone, Run(earlier));
+  ASSERT_EQ(ImportOutcome::kDone, Run(earlier));
   const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
   platform::RecordingConsole quiet;
   platform::MemoryFileSystem whole;
   whole.SetContents(kTable, table0);
   whole.SetContents(kMemo, memo0);
   whole.SetContents(kExport, text);
-  ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, whole, clock, quiet));
+  ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, whole, clock, quiet));
   const msgdb::ArchiveReading complete = msgdb::ReadArchive(whole.Contents(kTable), whole.Contents(kMemo));
   ASSERT_EQ(58u, complete.count);
   bool ranToTheEnd = false;
@@ -660,7 +663,7 @@ TEST_F(MessageImporterTest, Utf8ExportsGiveTheArchiveOfTheCp437Export) {
   for (const char c : cp437) {
     if (c != '\r') lineFeeds += c;
   }
-  ASSERT_EQ(ExitCode::kDone, Run(cp437));
+  ASSERT_EQ(ImportOutcome::kDone, Run(cp437));
   const auto records = Records();
   ASSERT_EQ(2u, records.size());
   EXPECT_EQ(Field("Jos\x82 Mu\xA4oz", 35), records[0].from);
@@ -683,7 +686,7 @@ TEST_F(MessageImporterTest, Utf8ExportsGiveTheArchiveOfTheCp437Export) {
     files.Remove(kTable);
     files.Remove(kMemo);
     console.Clear();
-    ASSERT_EQ(ExitCode::kDone, Run(c.contents));
+    ASSERT_EQ(ImportOutcome::kDone, Run(c.contents));
     EXPECT_EQ(table, files.Contents(kTable));
     EXPECT_EQ(memo, files.Contents(kMemo));
     EXPECT_EQ(output, console.Output());
@@ -777,7 +780,7 @@ TEST_F(MessageImporterTest, EveryExportFormGivesTheSameArchive) {
   second.from = "Ivan Petrov";
   second.address = "2:5020/23";
   second.body = {"Saludos", std::string(79, '\xC4'), std::string(80, '=')};
-  ASSERT_EQ(ExitCode::kDone, Run(InForm(Form::kClassic, {first, second})));
+  ASSERT_EQ(ImportOutcome::kDone, Run(InForm(Form::kClassic, {first, second})));
   ASSERT_EQ(2u, Records().size());
   EXPECT_EQ("19940105", Records()[0].date);
   const std::string table = files.Contents(kTable), memo = files.Contents(kMemo), output = console.Output();
@@ -795,7 +798,7 @@ TEST_F(MessageImporterTest, EveryExportFormGivesTheSameArchive) {
     files.Remove(kTable);
     files.Remove(kMemo);
     console.Clear();
-    ASSERT_EQ(ExitCode::kDone, Run(InForm(c.form, {first, second})));
+    ASSERT_EQ(ImportOutcome::kDone, Run(InForm(c.form, {first, second})));
     EXPECT_EQ(table, files.Contents(kTable));
     EXPECT_EQ(memo, files.Contents(kMemo));
     EXPECT_EQ(output, console.Output());
@@ -807,11 +810,11 @@ TEST_F(MessageImporterTest, EveryExportFormGivesTheSameArchive) {
   secondWithEnd.body.push_back("");
   files.Remove(kTable);
   files.Remove(kMemo);
-  ASSERT_EQ(ExitCode::kDone, Run(InForm(Form::kClassic, {firstWithEnd, secondWithEnd})));
+  ASSERT_EQ(ImportOutcome::kDone, Run(InForm(Form::kClassic, {firstWithEnd, secondWithEnd})));
   const std::string tableWithEnds = files.Contents(kTable), memoWithEnds = files.Contents(kMemo);
   files.Remove(kTable);
   files.Remove(kMemo);
-  ASSERT_EQ(ExitCode::kDone, Run(InForm(Form::kFormFeeds, {first, second})));
+  ASSERT_EQ(ImportOutcome::kDone, Run(InForm(Form::kFormFeeds, {first, second})));
   EXPECT_EQ(tableWithEnds, files.Contents(kTable));
   EXPECT_EQ(memoWithEnds, files.Contents(kMemo));
 }
@@ -834,7 +837,7 @@ TEST_F(MessageImporterTest, Utf8CharactersOutsideCp437BecomeQuestionMarks) {
     for (std::size_t at; (at = utf8.find(mark)) != std::string::npos;) utf8.replace(at, 1, bytes);
     for (std::size_t at; (at = cp437.find(mark)) != std::string::npos;) cp437[at] = '?';
   }
-  ASSERT_EQ(ExitCode::kDone, Run(cp437));
+  ASSERT_EQ(ImportOutcome::kDone, Run(cp437));
   const auto records = Records();
   ASSERT_EQ(2u, records.size());
   EXPECT_EQ(Field("Jos\x82 ? ? ?", 35), records[0].from);
@@ -844,7 +847,7 @@ TEST_F(MessageImporterTest, Utf8CharactersOutsideCp437BecomeQuestionMarks) {
 
   files.Remove(kTable);
   files.Remove(kMemo);
-  ASSERT_EQ(ExitCode::kDone, Run(utf8));
+  ASSERT_EQ(ImportOutcome::kDone, Run(utf8));
   EXPECT_EQ(table, files.Contents(kTable));
   EXPECT_EQ(memo, files.Contents(kMemo));
 }
@@ -882,14 +885,14 @@ TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRea
     files.Remove(kTable);
     files.Remove(kMemo);
     console.Clear();
-    ASSERT_EQ(ExitCode::kDone, Run(c.text, {"-d", kExport}));
+    ASSERT_EQ(ImportOutcome::kDone, Run(c.text, {kExport, /*deleteAfter=*/true}));
     EXPECT_EQ(Opening() + c.lines, console.Output());
   }
 
   // The lines take the user's character set, as every other line does.
   platform::RecordingConsole utf8Console(true);
   files.SetContents(kExport, "Listado\r\n");
-  ASSERT_EQ(ExitCode::kDone, RunImport({kExport}, kProgram, files, clock, utf8Console));
+  ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, files, clock, utf8Console));
   EXPECT_NE(std::string::npos,
             utf8Console.Output().find("\nNo se ha reconocido ning\xC3\xBAn mensaje en el fichero /in/export.txt\n"));
 
@@ -899,7 +902,7 @@ TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRea
   files.SetContents(kExport, text);
   files.FailReadsAfter(kExport, 200 * 1024);
   console.Clear();
-  ASSERT_EQ(ExitCode::kExportFailed, RunImport({kExport}, kProgram, files, clock, console));
+  ASSERT_EQ(ImportOutcome::kExportFailed, RunImport({kExport}, kProgram, files, clock, console));
   EXPECT_EQ(std::string::npos, console.Output().find("No se ha reconocido"));
 }
 
@@ -929,7 +932,7 @@ TEST_F(MessageImporterTest, EnglishSettingsFileReadsEnglishDates) {
     files.Remove(kTable);
     files.Remove(kMemo);
     console.Clear();
-    ASSERT_EQ(ExitCode::kDone, Run(text));
+    ASSERT_EQ(ImportOutcome::kDone, Run(text));
     const auto records = Records();
     ASSERT_EQ(12u, records.size());
     for (int month = 1; month <= 12; ++month) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/memory_file_system.h"
 #include "testing/test_archive.h"
 #include "testing/test_bytes.h"
-#include "testing/memory_file_system.h"
 
 namespace msgdb {
 
@@ -22,49 +22,15 @@ const ArchiveResult kMemoForeign{ArchiveStatus::kForeign, ArchiveFile::kMemo};
 const ArchiveResult kMemoOutside{ArchiveStatus::kMemoOutside, ArchiveFile::kMemo};
 const ArchiveResult kMemoWithoutEnd{ArchiveStatus::kMemoWithoutEnd, ArchiveFile::kMemo};
 
-std::string Uint32(std::uint32_t value) {
-  std::string bytes;
-  for (int index = 0; index < 4; ++index) bytes += static_cast<char>((value >> (8 * index)) & 0xFF);
-  return bytes;
-}
-
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;
-}
-
-// The 258-byte header of MSG.DBF counting `count` records, written out from the layout: version,
-// date, count, header and record length, twenty zeros, the seven descriptors, 0D 00.
-std::string TableHeader(std::uint32_t count) {
-  std::string header = Bytes("83 7C 03 05") + Uint32(count) + Bytes("02 01 D1 00") + Zeros(20);
-  const struct {
-    const char* name;
-    char type;
-    int length;
-  } fields[] = {{"AREA", 'C', 30}, {"FROM", 'C', 35},    {"FROMAD", 'C', 15}, {"DATE", 'D', 8},
-                {"TO", 'C', 35},   {"SUBJECT", 'C', 75}, {"TEXT", 'M', 10}};
-  for (const auto& field : fields) {
-    std::string descriptor(field.name);
-    descriptor.resize(11, '\0');
-    header += descriptor + field.type + Zeros(4) + static_cast<char>(field.length) + Zeros(15);
-  }
-  return header + Bytes("0D 00");
 }
 
 // A record of the area given, whose TEXT holds `text` right-aligned.
 std::string Record(const std::string& area, const std::string& text) {
   return " " + Padded(area, 30) + Padded("Juan", 35) + Padded("2:341/14", 15) + "19940105" + Padded("Todos", 35) +
          Padded("Hola", 75) + std::string(10 - text.size(), ' ') + text;
-}
-
-// MSG.DBT with its next free block, then the memos given, each from the block named.
-std::string MemoFile(std::uint32_t nextFree, const std::vector<std::pair<std::uint32_t, std::string>>& memos) {
-  std::string file = Uint32(nextFree) + Zeros(508);
-  for (const auto& memo : memos) {
-    file.resize(512 * static_cast<std::size_t>(memo.first), '\0');
-    file += memo.second;
-  }
-  return file;
 }
 
 class ArchiveReaderTest : public ::testing::Test {
@@ -102,9 +68,10 @@ TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsAndTheirMemosAsStored) {
       "a\r\n\r\nb\x1A"
       "c\r\n";                                                       // a lone 0x1A is text
   const std::string fourth = std::string(600 * 1024, 'x') + "\r\n";  // 1201 blocks with its 1A 1A
-  SetArchive(
-      TableHeader(4) + Record("UNO", "1") + Record("DOS", "2") + Record("TRES", "3") + Record("CUATRO", "4") + "\x1A",
-      MemoFile(1205, {{1, "uno\r\n\x1A\x1A"}, {2, "\x1A\x1A"}, {3, third + "\x1A\x1A"}, {4, fourth + "\x1A\x1A"}}));
+  SetArchive(TableHeaderBytes(4) + Record("UNO", "1") + Record("DOS", "2") + Record("TRES", "3") +
+                 Record("CUATRO", "4") + "\x1A",
+             MemoFileBytes(
+                 1205, {{1, "uno\r\n\x1A\x1A"}, {2, "\x1A\x1A"}, {3, third + "\x1A\x1A"}, {4, fourth + "\x1A\x1A"}}));
   ASSERT_EQ(kOk, reader.Open(kTablePath));
   ASSERT_EQ(kOk, reader.OpenMemos());
   ASSERT_EQ(4u, reader.RecordCount());
@@ -118,7 +85,7 @@ TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsAndTheirMemosAsStored) {
 }
 
 TEST_F(ArchiveReaderTest, RefusesWhatIsNoMessageTable) {
-  const std::string good = TableHeader(1) + Record("NOTICIA", "1") + "\x1A";
+  const std::string good = TableHeaderBytes(1) + Record("NOTICIA", "1") + "\x1A";
   auto with = [&good](std::size_t offset, const std::string& bytes) {
     return good.substr(0, offset) + bytes + good.substr(offset + bytes.size());
   };
@@ -157,7 +124,7 @@ TEST_F(ArchiveReaderTest, RefusesWhatIsNoMessageTable) {
 }
 
 TEST_F(ArchiveReaderTest, AGoodTableCutAtEveryLengthIsReadOnlyWhole) {
-  const std::string good = TableHeader(2) + Record("UNO", "") + Record("DOS", "") + "\x1A";
+  const std::string good = TableHeaderBytes(2) + Record("UNO", "") + Record("DOS", "") + "\x1A";
   const std::size_t whole = 258 + 2 * 209;
   for (std::size_t length = 0; length <= good.size(); ++length) {
     SCOPED_TRACE(length);
@@ -170,17 +137,17 @@ TEST_F(ArchiveReaderTest, AGoodTableCutAtEveryLengthIsReadOnlyWhole) {
 }
 
 TEST_F(ArchiveReaderTest, RefusesAMemoFileThatIsNoTables) {
-  const std::string table = TableHeader(1) + Record("NOTICIA", "1") + "\x1A";
+  const std::string table = TableHeaderBytes(1) + Record("NOTICIA", "1") + "\x1A";
   const struct {
     const char* name;
     std::string memo;  // "missing" for none
     ArchiveResult result;
   } cases[] = {
-      {"as written", MemoFile(2, {{1, "hola\r\n\x1A\x1A"}}), kOk},
+      {"as written", MemoFileBytes(2, {{1, "hola\r\n\x1A\x1A"}}), kOk},
       {"missing", "missing", {ArchiveStatus::kCannotOpen, ArchiveFile::kMemo}},
       {"empty", "", kMemoForeign},
       {"shorter than its header", std::string(100, '\0'), kMemoForeign},
-      {"a next free block far past its end", MemoFile(9, {{1, "hola\r\n\x1A\x1A"}}), kMemoForeign},
+      {"a next free block far past its end", MemoFileBytes(9, {{1, "hola\r\n\x1A\x1A"}}), kMemoForeign},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +159,7 @@ TEST_F(ArchiveReaderTest, RefusesAMemoFileThatIsNoTables) {
   }
   // A table without records needs no memo file.
   files.Remove(kMemoPath);
-  files.SetContents(kTablePath, TableHeader(0) + "\x1A");
+  files.SetContents(kTablePath, TableHeaderBytes(0) + "\x1A");
   ASSERT_EQ(kOk, reader.Open(kTablePath));
   EXPECT_EQ(kOk, reader.OpenMemos());
   files.AddDirectory(kMemoPath);
@@ -202,7 +169,7 @@ TEST_F(ArchiveReaderTest, RefusesAMemoFileThatIsNoTables) {
 }
 
 TEST_F(ArchiveReaderTest, NamesTheRecordWhoseMemoIsOutsideOrWithoutEnd) {
-  const std::string memo = MemoFile(3, {{1, "uno\r\n\x1A\x1A"}, {2, "sin fin\r\n"}});
+  const std::string memo = MemoFileBytes(3, {{1, "uno\r\n\x1A\x1A"}, {2, "sin fin\r\n"}});
   const struct {
     const char* name;
     std::string text;  // TEXT of the second record
@@ -223,7 +190,7 @@ TEST_F(ArchiveReaderTest, NamesTheRecordWhoseMemoIsOutsideOrWithoutEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetArchive(TableHeader(2) + Record("UNO", "1") + Record("DOS", c.text) + "\x1A", c.memo);
+    SetArchive(TableHeaderBytes(2) + Record("UNO", "1") + Record("DOS", c.text) + "\x1A", c.memo);
     ASSERT_EQ(kOk, reader.Open(kTablePath));
     ASSERT_EQ(kOk, reader.OpenMemos());
     ArchiveResult failure;
@@ -252,7 +219,7 @@ TEST_F(ArchiveReaderTest, ReadsMemosAcrossTheEdgesOfItsWindow) {
     table += Record("NOTICIA", std::to_string(block));
     block += static_cast<std::uint32_t>((body.size() + 2 + 511) / 512);
   }
-  SetArchive(TableHeader(5) + table + "\x1A", MemoFile(block, memos));
+  SetArchive(TableHeaderBytes(5) + table + "\x1A", MemoFileBytes(block, memos));
   ASSERT_EQ(kOk, reader.Open(kTablePath));
   ASSERT_EQ(kOk, reader.OpenMemos());
   const std::vector<std::string> read = ReadAll(reader);
@@ -271,13 +238,13 @@ TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsWhileAWriterAppends) {
   const std::vector<std::pair<std::uint32_t, std::string>> memos = {
       {1, "uno\r\n\x1A\x1A"}, {2, "dos\r\n\x1A\x1A"}, {3, "tres\r\n\x1A\x1A"}};
   // Behind the end byte, the new record but for its first byte, and an end byte of its own.
-  SetArchive(TableHeader(2) + counted + "\x1A" + third.substr(1) + "\x1A", MemoFile(3, memos));
+  SetArchive(TableHeaderBytes(2) + counted + "\x1A" + third.substr(1) + "\x1A", MemoFileBytes(3, memos));
   files.HoldLockElsewhere(kTablePath);  // the lock is of no matter to a reader
   ASSERT_EQ(kOk, reader.Open(kTablePath));
   ASSERT_EQ(kOk, reader.OpenMemos());
   EXPECT_EQ(2u, reader.RecordCount());
   // The writer commits: the record's first byte, the next free block, the count.
-  SetArchive(TableHeader(3) + counted + third + "\x1A", MemoFile(4, memos));
+  SetArchive(TableHeaderBytes(3) + counted + third + "\x1A", MemoFileBytes(4, memos));
   const std::vector<std::string> read = ReadAll(reader);
   ASSERT_EQ(4u, read.size());
   EXPECT_EQ("dos\r\n", read[3]);
@@ -289,7 +256,7 @@ TEST_F(ArchiveReaderTest, ReadsTheCountedRecordsWhileAWriterAppends) {
 }
 
 TEST_F(ArchiveReaderTest, FindsTheMemoFileBesideTheTableALinkNames) {
-  SetArchive(TableHeader(1) + Record("NOTICIA", "1") + "\x1A", MemoFile(2, {{1, "uno\r\n\x1A\x1A"}}));
+  SetArchive(TableHeaderBytes(1) + Record("NOTICIA", "1") + "\x1A", MemoFileBytes(2, {{1, "uno\r\n\x1A\x1A"}}));
   files.AddSymbolicLink("/elsewhere/MSG.DBF", kTablePath);
   ASSERT_EQ(kOk, reader.Open("/elsewhere/MSG.DBF"));
   ASSERT_EQ(kOk, reader.OpenMemos());

@@ -234,11 +234,20 @@ class DumpmsgTest(unittest.TestCase):
         self.assertEqual(b"dumpmsg: El fichero %s ya existe: no se sobrescribe\n" % mine.encode(), result.stderr)
         self.assertEqual(b"mine", read(mine))
         self.assertEqual((0, b"dumpmsg 1.0\n"), (self.dump("--version").returncode, self.dump("--version").stdout))
-        self.assertTrue(self.dump("--help").stdout.startswith(b"DUMPMSG 1.0 - Lectura y busqueda"))
-        refused = self.dump("--since", "ayer")
-        self.assertEqual(1, refused.returncode)
-        self.assertTrue(refused.stderr.startswith(b"dumpmsg: fecha no valida en --since: ayer (AAAA-MM-DD)\n"
-                                                  b"uso: DUMPMSG [opciones]\n"), refused.stderr)
+        # The standard options answer wherever they stand before "--", an option's value included.
+        for arguments in (["--help"], ["--bogus", "-h"], ["--text", "--help"], ["-o", mine, "--help"]):
+            answered = self.dump(*arguments)
+            self.assertEqual((0, b""), (answered.returncode, answered.stderr), arguments)
+            self.assertTrue(answered.stdout.startswith(b"DUMPMSG 1.0 - Lectura y busqueda"), arguments)
+        self.assertEqual(b"mine", read(mine))
+        self.assertEqual((0, b"0\n"), (self.dump("--count", "--text=--help").returncode,
+                                       self.dump("--count", "--text=--help").stdout))
+        for arguments, reason in ((["--since", "ayer"], b"dumpmsg: fecha no valida en --since: ayer (AAAA-MM-DD)\n"),
+                                  (["--", "--help"], b"dumpmsg: argumento de mas: --help\n"),
+                                  (["--text", "--"], b"dumpmsg: falta el valor de --text\n")):
+            refused = self.dump(*arguments)
+            self.assertEqual((1, b""), (refused.returncode, refused.stdout), arguments)
+            self.assertTrue(refused.stderr.startswith(reason + b"uso: DUMPMSG [opciones]\n"), refused.stderr)
 
     def test_a_link_in_a_directory_reads_the_archive_there(self):
         self.load(SAMPLE)

@@ -113,10 +113,16 @@ class LoadmsgTest(unittest.TestCase):
 
     def test_options(self):
         usage = b"uso: LOADMSG [-d] <fichero texto>\n\n     -d: Borra el fichero de texto despues de leerlo.\n"
+        help_text = b"LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n" + usage
         cases = [
-            (["--help"], 0, b"LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n" + usage, b""),
+            (["--help"], 0, help_text, b""),
             (["--version"], 0, b"loadmsg 1.0\n", b""),
+            # Wherever they stand before "--", after an unknown option too.
+            (["-x", "--help"], 0, help_text, b""),
+            (["-d", "export.txt", "-h"], 0, help_text, b""),
+            (["-x", "--version", "--"], 0, b"loadmsg 1.0\n", b""),
             (["-x", "export.txt"], 1, b"", usage),
+            (["-x", "--", "--help"], 1, b"", usage),
             (["-d"], 1, b"", usage),
         ]
         for arguments, code, output, errors in cases:

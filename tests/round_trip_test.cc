@@ -15,12 +15,13 @@
 
 #include "dump/dump_run.h"
 #include "dump/read_back_check.h"
-#include "testing/test_record.h"
+#include "import/import_request.h"
 #include "import/import_run.h"
-#include "testing/test_archive.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
+#include "testing/test_archive.h"
+#include "testing/test_record.h"
 
 namespace dump {
 namespace {
@@ -29,6 +30,16 @@ namespace {
 constexpr const char* kCopyProgram = "/copy/loadmsg";
 constexpr const char* kCopyTable = "/copy/MSG.DBF";
 constexpr const char* kCopyMemo = "/copy/MSG.DBT";
+
+using ImportOutcome = import::ImportOutcome;
+using ImportRequest = import::ImportRequest;
+
+// The import of one export, as loadmsg's command line asks for it.
+ImportRequest ImportOf(const std::string& exportPath) {
+  ImportRequest request;
+  request.exportName = exportPath;
+  return request;
+}
 
 // A record without its TEXT, whose block number is the archive's own.
 std::string WithoutMemoBlock(const std::string& record) { return record.substr(0, msgdb::kTextField.offset); }
@@ -39,29 +50,28 @@ class RoundTripTest : public ::testing::Test {
     ASSERT_TRUE(dump::StoreArchive(files, clock, discard, kTable, messages));
   }
 
-  ExitCode Dump(const std::vector<std::string>& arguments) {
+  DumpOutcome Dump(const std::vector<std::string>& arguments) {
     output.Clear();
     errors.Clear();
     return RunDumpmsg(arguments, kProgram, files, output, errors, 0);
   }
 
   // loadmsg on `exportPath` into the archive of /copy.
-  import::ExitCode ImportCopy(const std::string& exportPath) {
-    return import::RunImport({exportPath}, kCopyProgram, files, clock, discard);
-}
+  ImportOutcome ImportCopy(const std::string& exportPath) {
+    return import::RunImport(ImportOf(exportPath), kCopyProgram, files, clock, discard);
+  }
 
-msgdb::ArchiveReading
-Archive() const {
-  return msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
-}
-msgdb::ArchiveReading Copy() const { return msgdb::ReadArchive(files.Contents(kCopyTable), files.Contents(kCopyMemo)); }
+  msgdb::ArchiveReading Archive() const { return msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo)); }
+  msgdb::ArchiveReading Copy() const {
+    return msgdb::ReadArchive(files.Contents(kCopyTable), files.Contents(kCopyMemo));
+  }
 
-platform::MemoryFileSystem files;
-platform::FixedClock clock{{2024, 3, 5}};
-platform::RecordingConsole discard;
-platform::RecordingConsole output{true};
-platform::RecordingConsole errors{true};
-};  // namespace
+  platform::MemoryFileSystem files;
+  platform::FixedClock clock{{2024, 3, 5}};
+  platform::RecordingConsole discard;
+  platform::RecordingConsole output{true};
+  platform::RecordingConsole errors{true};
+};
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string memo;
@@ -161,7 +171,7 @@ TEST_F(RoundTripTest, TheCheckForetellsWhatTheImportMakesOfEachMessage) {
     c.change(fields);
     StoreArchive({{RecordOf(fields), c.memo}});
 
-    ASSERT_EQ(ExitCode::kDone, Dump({"-o", kExport}));
+    ASSERT_EQ(DumpOutcome::kDone, Dump({"-o", kExport}));
     const char* note = c.expected == ReadBack::kSplit ? "que LOADMSG parte en dos: 1 (el primero, el registro 1)"
                        : c.expected == ReadBack::kChanged
                            ? "tal como est\xC3\xA1n guardados: 1 (el primero, el registro 1)"
@@ -172,7 +182,7 @@ TEST_F(RoundTripTest, TheCheckForetellsWhatTheImportMakesOfEachMessage) {
       EXPECT_EQ("", errors.Output());
     }
 
-    ASSERT_EQ(import::ExitCode::kDone, ImportCopy(kExport));
+    ASSERT_EQ(ImportOutcome::kDone, ImportCopy(kExport));
     const msgdb::ArchiveReading stored = Archive(), copied = Copy();
     ASSERT_TRUE(copied.IsSound()) << copied.problem;
     const bool same = copied.count == 1 && WithoutMemoBlock(copied.records[0]) == WithoutMemoBlock(stored.records[0]) &&
@@ -316,15 +326,15 @@ TEST_F(RoundTripTest, AnArchiveWrittenOutAndImportedAgainIsTheSame) {
       files.SetContents("/copy/SNAPMSG.INI", layout.settingsFile);
     }
     files.SetContents(kSourceExport, ExportMaker(seed, layout).Export(kMessages));
-    ASSERT_EQ(import::ExitCode::kDone, import::RunImport({kSourceExport}, kSourceProgram, files, clock, discard));
+    ASSERT_EQ(ImportOutcome::kDone, import::RunImport(ImportOf(kSourceExport), kSourceProgram, files, clock, discard));
     const msgdb::ArchiveReading stored = Archive();
     ASSERT_EQ(static_cast<std::uint32_t>(kMessages), stored.count) << discard.Output();
     discard.Clear();
 
-    ASSERT_EQ(ExitCode::kDone, Dump({"-o", kExport}));
+    ASSERT_EQ(DumpOutcome::kDone, Dump({"-o", kExport}));
     EXPECT_EQ("", errors.Output());  // nothing that loadmsg stored fails to come back
     clock.Set({2025, 7, 8});
-    ASSERT_EQ(import::ExitCode::kDone, ImportCopy(kExport));
+    ASSERT_EQ(ImportOutcome::kDone, ImportCopy(kExport));
     ASSERT_EQ(static_cast<std::uint32_t>(kMessages), Copy().count) << discard.Output();
 
     std::string table = files.Contents(kTable), copy = files.Contents(kCopyTable);
@@ -338,5 +348,5 @@ TEST_F(RoundTripTest, AnArchiveWrittenOutAndImportedAgainIsTheSame) {
   }
 }
 
-}  // namespace dump
+}  // namespace
 }  // namespace dump
