@@ -14,22 +14,31 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/failure_reason.h"
 #include "platform/retry_interrupted.h"
 #include "platform/writeback_hints.h"
 
 namespace platform {
 namespace {
 
+// Gives `succeeded`, noting the reason of errno when it is false.
+bool Noted(bool succeeded) {
+  if (!succeeded) NoteSystemError();
+  return succeeded;
+}
+
 bool SyncDescriptor(int descriptor) {
-  return RetryInterrupted([&] { return ::fsync(descriptor); }) == 0;
+  return Noted(RetryInterrupted([&] { return ::fsync(descriptor); }) == 0);
 }
 
 bool DataSyncDescriptor(int descriptor) {
-  return RetryInterrupted([&] { return ::fdatasync(descriptor); }) == 0;
+  return Noted(RetryInterrupted([&] { return ::fdatasync(descriptor); }) == 0);
 }
 
 int OpenRetrying(const char* path, int flags, mode_t mode) {
-  return RetryInterrupted([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  const int descriptor = RetryInterrupted([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  if (descriptor < 0) NoteSystemError();
+  return descriptor;
 }
 
 class PosixFile : public File, public WritebackHints {
@@ -45,7 +54,10 @@ class PosixFile : public File, public WritebackHints {
     while (total < count) {
       const ssize_t moved =
           RetryInterrupted([&] { return ::read(descriptor, buffer + total, static_cast<size_t>(count - total)); });
-      if (moved < 0) return total > 0 ? total : -1;
+      if (moved < 0) {
+        NoteSystemError();
+        return total > 0 ? total : -1;
+      }
       if (moved == 0) break;
       total += moved;
     }
@@ -57,7 +69,10 @@ class PosixFile : public File, public WritebackHints {
     while (total < count) {
       const ssize_t moved =
           RetryInterrupted([&] { return ::write(descriptor, bytes + total, static_cast<size_t>(count - total)); });
-      if (moved <= 0) return total > 0 ? total : -1;
+      if (moved <= 0) {
+        if (moved < 0) NoteSystemError();
+        return total > 0 ? total : -1;
+      }
       total += moved;
     }
     return total;
@@ -70,7 +85,10 @@ class PosixFile : public File, public WritebackHints {
         return ::pread(descriptor, buffer + total, static_cast<size_t>(count - total),
                        static_cast<off_t>(offset + total));
       });
-      if (moved < 0) return total > 0 ? total : -1;
+      if (moved < 0) {
+        NoteSystemError();
+        return total > 0 ? total : -1;
+      }
       if (moved == 0) break;
       total += moved;
     }
@@ -84,7 +102,10 @@ class PosixFile : public File, public WritebackHints {
         return ::pwrite(descriptor, bytes + total, static_cast<size_t>(count - total),
                         static_cast<off_t>(offset + total));
       });
-      if (moved <= 0) return total > 0 ? total : -1;
+      if (moved <= 0) {
+        if (moved < 0) NoteSystemError();
+        return total > 0 ? total : -1;
+      }
       total += moved;
     }
     return total;
@@ -97,7 +118,7 @@ class PosixFile : public File, public WritebackHints {
   }
 
   bool Truncate(std::int64_t length) override {
-    return RetryInterrupted([&] { return ::ftruncate(descriptor, static_cast<off_t>(length)); }) == 0;
+    return Noted(RetryInterrupted([&] { return ::ftruncate(descriptor, static_cast<off_t>(length)); }) == 0);
   }
 
   bool StartWriteback(std::int64_t offset, std::int64_t length) override {
@@ -129,7 +150,9 @@ class PosixFile : public File, public WritebackHints {
     // one would succeed, so its failure is handed on here.
     const bool startedSyncsHeld = !startedSyncFailed;
     startedSyncFailed = false;
-    return SyncDescriptor(descriptor) && startedSyncsHeld;
+    const bool synced = SyncDescriptor(descriptor);
+    if (!startedSyncsHeld) NoteFailureReason(startedSyncReason);
+    return synced && startedSyncsHeld;
   }
 
   bool Close() override {
@@ -138,7 +161,7 @@ class PosixFile : public File, public WritebackHints {
     const int result = ::close(descriptor);
     descriptor = -1;
     // After EINTR the descriptor is gone on Linux; only a real error counts.
-    return result == 0 || errno == EINTR;
+    return result == 0 || errno == EINTR || Noted(false);
   }
 
   bool LockExclusive(int waitMs) override {
@@ -168,7 +191,10 @@ class PosixFile : public File, public WritebackHints {
       lock.unlock();
       const bool synced = DataSyncDescriptor(descriptor);
       lock.lock();
-      if (!synced) startedSyncFailed = true;
+      if (!synced) {
+        startedSyncFailed = true;
+        startedSyncReason = LastFailureReason();  // this thread's; Sync notes it on the caller's
+      }
     }
   }
 
@@ -192,6 +218,7 @@ class PosixFile : public File, public WritebackHints {
   bool syncAsked = false;          // a started sync is due
   bool syncEnding = false;         // syncThread is to end
   bool startedSyncFailed = false;  // a started sync failed and no Sync reported it yet
+  std::string startedSyncReason;   // why it failed
 };
 
 std::string DirectoryOf(const std::string& path) {
@@ -240,7 +267,9 @@ PlaceAttempt PlaceUnnamed(const std::string& path, std::string_view bytes) {
   if (!FillDurably(file, bytes)) return PlaceAttempt::kFailed;
   if (LinkUnnamed(descriptor, path)) return PlaceAttempt::kPlaced;
   if (errno == EEXIST) return PlaceAttempt::kExists;
-  return errno == ENOENT || errno == EPERM ? PlaceAttempt::kUnsupported : PlaceAttempt::kFailed;
+  if (errno == ENOENT || errno == EPERM) return PlaceAttempt::kUnsupported;
+  NoteSystemError();
+  return PlaceAttempt::kFailed;
 }
 
 // The same through a temporary name beside the path, where the file system has no unnamed files.
@@ -258,6 +287,8 @@ PlaceAttempt PlaceNamed(const std::string& path, std::string_view bytes) {
         result = PlaceAttempt::kPlaced;
       } else if (errno == EEXIST) {
         result = PlaceAttempt::kExists;
+      } else {
+        NoteSystemError();
       }
     }
     (void)::unlink(temporary.c_str());  // the file lives on under its new name, or not at all
@@ -288,7 +319,10 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
   const int descriptor = OpenRetrying(path.c_str(), OpenFlags(mode), 0666);
   if (descriptor < 0) return nullptr;
   struct stat info;
-  if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const bool statted = ::fstat(descriptor, &info) == 0;
+  if (!statted || S_ISDIR(info.st_mode)) {
+    if (statted) errno = EISDIR;
+    NoteSystemError();
     ::close(descriptor);
     return nullptr;
   }
@@ -327,14 +361,15 @@ PlaceResult PosixFileSystem::PlaceNewFile(const std::string& path, std::string_v
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   // A plain rename would replace an existing file; this never does.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (errno != EINVAL && errno != ENOSYS) return Noted(false);
   // A file system without that flag: a hard link fails just as well when the name exists.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return Noted(false);
   if (::unlink(from.c_str()) == 0) return true;
+  NoteSystemError();
   (void)::unlink(to.c_str());  // put things back as they were; the old name still holds the file
   return false;
 }
 
-bool PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool PosixFileSystem::Remove(const std::string& path) { return Noted(::unlink(path.c_str()) == 0); }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/directory_maker.h"
+#include "platform/failure_reason.h"
 
 namespace platform {
 
@@ -12,7 +13,10 @@ namespace platform {
 class MemoryDirectoryMaker : public DirectoryMaker {
  public:
   bool MakeDirectories(const std::string& path) override {
-    if (path.empty() || failing.count(path) != 0) return false;
+    if (path.empty() || failing.count(path) != 0) {
+      NoteFailureReason(path.empty() ? "No such file or directory" : "Permission denied");
+      return false;
+    }
     made.insert(path);
     return true;
   }

@@ -3,9 +3,30 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/failure_reason.h"
 #include "platform/writeback_hints.h"
 
 namespace platform {
+namespace {
+
+// Why the twin's operations fail, in the words the system uses for the same failures.
+constexpr const char* kNoSuchFile = "No such file or directory";
+constexpr const char* kPermissionDenied = "Permission denied";
+constexpr const char* kIsDirectory = "Is a directory";
+constexpr const char* kInputOutput = "Input/output error";  // a bad disk, or one whose power is off
+constexpr const char* kNoSpace = "No space left on device";
+constexpr const char* kFileExists = "File exists";
+constexpr const char* kLocked = "Resource temporarily unavailable";
+constexpr const char* kNotOpen = "Bad file descriptor";
+
+// Notes the reason and gives the failing result.
+template <typename Result>
+Result Failing(const char* reason, Result result) {
+  NoteFailureReason(reason);
+  return result;
+}
+
+}  // namespace
 
 class MemoryFile : public File, public WritebackHints {
  public:
@@ -25,13 +46,13 @@ class MemoryFile : public File, public WritebackHints {
   }
 
   long ReadAt(std::int64_t offset, char* buffer, long count) override {
-    if (!isOpen || count < 0 || offset < 0) return -1;
+    if (!isOpen || count < 0 || offset < 0) return Failing(kNotOpen, -1L);
     const auto size = static_cast<std::int64_t>(node->bytes.size());
     if (offset >= size) return 0;
     long moved = static_cast<long>(std::min<std::int64_t>(count, size - offset));
     auto budget = fileSystem.readBudget.find(path);
     if (budget != fileSystem.readBudget.end()) {
-      if (budget->second <= 0) return -1;
+      if (budget->second <= 0) return Failing(kInputOutput, -1L);
       moved = std::min(moved, budget->second);
       budget->second -= moved;
     }
@@ -48,12 +69,12 @@ class MemoryFile : public File, public WritebackHints {
   }
 
   long Write(const char* bytes, long count) override {
-    if (!isOpen || !isWritable || count < 0 || node->isGone) return -1;
-    if (!fileSystem.TakeDiskOperation()) return -1;
+    if (!isOpen || !isWritable || count < 0 || node->isGone) return Failing(kNotOpen, -1L);
+    if (!fileSystem.TakeDiskOperation()) return Failing(kInputOutput, -1L);
     long allowed = count;
     auto budget = fileSystem.writeBudget.find(path);
     if (budget != fileSystem.writeBudget.end()) {
-      if (budget->second <= 0) return -1;
+      if (budget->second <= 0) return Failing(kNoSpace, -1L);
       allowed = std::min(count, budget->second);
       budget->second -= allowed;
     }
@@ -62,7 +83,7 @@ class MemoryFile : public File, public WritebackHints {
       const long inside = static_cast<long>(std::max<std::int64_t>(
           0, std::min<std::int64_t>(allowed, static_cast<std::int64_t>(node->bytes.size()) - position)));
       const long room = inside + std::max(0L, growth->second);
-      if (room == 0) return -1;
+      if (room == 0) return Failing(kNoSpace, -1L);
       allowed = std::min(allowed, room);
       growth->second -= allowed - inside;
     }
@@ -93,8 +114,9 @@ class MemoryFile : public File, public WritebackHints {
   }
 
   bool Truncate(std::int64_t length) override {
-    if (!isOpen || !isWritable || length < 0 || node->isGone || fileSystem.failTruncate.count(path)) return false;
-    if (!fileSystem.TakeDiskOperation()) return false;
+    if (!isOpen || !isWritable || length < 0 || node->isGone) return Failing(kNotOpen, false);
+    if (fileSystem.failTruncate.count(path)) return Failing(kInputOutput, false);
+    if (!fileSystem.TakeDiskOperation()) return Failing(kInputOutput, false);
     node->bytes.resize(static_cast<std::size_t>(length), '\0');
     node->changes.push_back({length, std::string(), true});
     return true;
@@ -115,8 +137,9 @@ class MemoryFile : public File, public WritebackHints {
   }
 
   bool Sync() override {
-    if (!isOpen || node->isGone || fileSystem.failSync.count(path)) return false;
-    if (!fileSystem.TakeDiskOperation()) return false;
+    if (!isOpen || node->isGone) return Failing(kNotOpen, false);
+    if (fileSystem.failSync.count(path)) return Failing(kInputOutput, false);
+    if (!fileSystem.TakeDiskOperation()) return Failing(kInputOutput, false);
     node->durable = node->bytes;
     node->changes.clear();
     // Without a directory to sync, the twin takes the synced file's name as durable with it.
@@ -126,13 +149,16 @@ class MemoryFile : public File, public WritebackHints {
   }
 
   bool Close() override {
-    if (!isOpen) return false;
+    if (!isOpen) return Failing(kNotOpen, false);
     isOpen = false;
     --node->openFiles;
-    return fileSystem.failClose.count(path) == 0;
+    return fileSystem.failClose.count(path) == 0 || Failing(kInputOutput, false);
   }
 
-  bool LockExclusive(int /*waitMs*/) override { return isOpen && fileSystem.lockedElsewhere.count(path) == 0; }
+  bool LockExclusive(int /*waitMs*/) override {
+    if (!isOpen) return Failing(kNotOpen, false);
+    return fileSystem.lockedElsewhere.count(path) == 0 || Failing(kLocked, false);
+  }
 
  private:
   MemoryFileSystem& fileSystem;
@@ -161,21 +187,22 @@ std::string MemoryFileSystem::Follow(const std::string& path) const {
 
 std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode mode) {
   const std::string path = Follow(name);
-  if (failOpen.count(name) || failOpen.count(path) || directories.count(path)) return nullptr;
+  if (failOpen.count(name) || failOpen.count(path)) return Failing(kPermissionDenied, nullptr);
+  if (directories.count(path)) return Failing(kIsDirectory, nullptr);
   auto found = files.find(path);
   const bool exists = found != files.end();
   const bool creates = !exists && mode != OpenMode::kRead && mode != OpenMode::kReadWrite;
-  if ((creates || mode == OpenMode::kCreate) && !TakeDiskOperation()) return nullptr;
+  if ((creates || mode == OpenMode::kCreate) && !TakeDiskOperation()) return Failing(kInputOutput, nullptr);
   switch (mode) {
     case OpenMode::kRead:
     case OpenMode::kReadWrite:
-      if (!exists) return nullptr;
+      if (!exists) return Failing(kNoSuchFile, nullptr);
       break;
     case OpenMode::kCreateNew:
-      if (exists) return nullptr;
+      if (exists) return Failing(kFileExists, nullptr);
       [[fallthrough]];
     case OpenMode::kCreate:
-      if (failCreate.count(path)) return nullptr;
+      if (failCreate.count(path)) return Failing(kPermissionDenied, nullptr);
       if (!exists) {
         found = files.emplace(path, std::make_shared<Node>()).first;
         found->second->nameIsDurable = false;
@@ -186,7 +213,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode m
       break;
     case OpenMode::kOpenOrCreate:
       if (exists) break;
-      if (failCreate.count(path)) return nullptr;
+      if (failCreate.count(path)) return Failing(kPermissionDenied, nullptr);
       found = files.emplace(path, std::make_shared<Node>()).first;
       found->second->nameIsDurable = false;
       break;
@@ -209,18 +236,21 @@ std::string MemoryFileSystem::ResolvePath(const std::string& path) {
 
 PlaceResult MemoryFileSystem::PlaceNewFile(const std::string& name, std::string_view bytes) {
   if (files.count(name) || links.count(name) || directories.count(name)) return PlaceResult::kExists;
-  if (failCreate.count(name) || !TakeDiskOperation()) return PlaceResult::kFailed;
+  if (failCreate.count(name)) return Failing(kPermissionDenied, PlaceResult::kFailed);
+  if (!TakeDiskOperation()) return Failing(kInputOutput, PlaceResult::kFailed);
   auto node = std::make_shared<Node>();
   node->bytes = node->durable = std::string(bytes);
   const bool nameLasts = failNaming.count(name) == 0;
   node->nameIsDurable = nameLasts;
   files.emplace(name, std::move(node));
-  return nameLasts ? PlaceResult::kPlaced : PlaceResult::kFailed;
+  return nameLasts ? PlaceResult::kPlaced : Failing(kInputOutput, PlaceResult::kFailed);
 }
 
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (failRename.count(from) || files.count(to) || !files.count(from)) return false;
-  if (!TakeDiskOperation()) return false;
+  if (failRename.count(from)) return Failing(kPermissionDenied, false);
+  if (files.count(to)) return Failing(kFileExists, false);
+  if (!files.count(from)) return Failing(kNoSuchFile, false);
+  if (!TakeDiskOperation()) return Failing(kInputOutput, false);
   auto node = files.extract(from);
   node.key() = to;
   files.insert(std::move(node));
@@ -228,8 +258,9 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 bool MemoryFileSystem::Remove(const std::string& path) {
-  if (failRemove.count(path) || !files.count(path)) return false;
-  if (!TakeDiskOperation()) return false;
+  if (failRemove.count(path)) return Failing(kPermissionDenied, false);
+  if (!files.count(path)) return Failing(kNoSuchFile, false);
+  if (!TakeDiskOperation()) return Failing(kInputOutput, false);
   return files.erase(path) != 0;
 }
 
