@@ -104,20 +104,29 @@ void DrawFrame(terminal::TextScreen& screen, const settings::Settings& settings,
   Shade(screen, left + kShadowColumns, right + kShadowColumns, bottom + 1, shadow);
 }
 
-AlertBox::AlertBox(terminal::Terminal* userTerminal, platform::Console& errorConsole,
+AlertBox::AlertBox(terminal::Terminal* userTerminal, bool screenSourceFound, platform::Console& errorConsole,
                    const settings::Settings& boxSettings)
-    : terminal(userTerminal), errors(errorConsole), settings(boxSettings) {}
+    : terminal(userTerminal), hasScreenSource(screenSourceFound), errors(errorConsole), settings(boxSettings) {}
+
+void AlertBox::SoundError() {
+  if (terminal == nullptr || !settings.soundError) return;
+  terminal->speaker.Tone(kErrorToneHz, kErrorToneMs);
+  terminal->speaker.Silence();
+}
+
+void AlertBox::ShowLine(std::string_view text) {
+  platform::Print(errors, "snapmsg: %s\n", {text::ProgramText(text)});
+  SoundError();
+}
 
 void AlertBox::Show(std::int16_t index) {
   if (index < 0 || index >= kAlertMessageCount) return;
   const std::string_view message = alertMessages[static_cast<std::size_t>(index)];
-  if (terminal == nullptr) {
+  if (terminal == nullptr || !hasScreenSource) {
     // A line of its own: the blanks that pad the message inside the box do not belong to it.
     const auto first = message.find_first_not_of(' ');
-    const std::string_view text = first == std::string_view::npos
-                                      ? std::string_view()
-                                      : message.substr(first, message.find_last_not_of(' ') - first + 1);
-    platform::Print(errors, "snapmsg: %s\n", {text::ProgramText(text)});
+    ShowLine(first == std::string_view::npos ? std::string_view()
+                                             : message.substr(first, message.find_last_not_of(' ') - first + 1));
     return;
   }
   terminal::TextScreen& screen = terminal->screen;
@@ -135,10 +144,7 @@ void AlertBox::Show(std::int16_t index) {
               box.right - 1);
   DrawClipped(screen, box.left + kMessageOffset, box.top + 1, Text(message, Attribute(settings.interiorColour)));
 
-  if (settings.soundError) {
-    terminal->speaker.Tone(kErrorToneHz, kErrorToneMs);
-    terminal->speaker.Silence();
-  }
+  SoundError();
   screen.SetCursor(terminal::CursorShape::kHidden);
   (void)terminal->keyboard.ReadKey();  // any key will do, and no key at all must not keep the box up
   screen.SetCursor(terminal::CursorShape::kNormal);

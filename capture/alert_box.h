@@ -2,6 +2,7 @@
 #define CAPTURE_ALERT_BOX_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/console.h"
 #include "settings/settings.h"
@@ -31,20 +32,29 @@ void DrawFrame(terminal::TextScreen& screen, const settings::Settings& settings,
                std::int16_t right, std::int16_t bottom);
 
 // The capture program's framed box over the editor's screen. Show draws a message with its title,
-// sounds the error tone, waits for a key and puts every cell back as it was. Without a terminal the
-// message goes to `errors` instead, as a line "snapmsg: " and the message without the blanks that
-// pad it in the box, and nothing sounds or waits. The terminal, the
-// console and the settings must outlive the box; the settings are read at each Show.
+// sounds the error tone, waits for a key and puts every cell back as it was. Where it cannot draw
+// the message goes to `errors` instead, as a line "snapmsg: " and the message without the blanks
+// that pad it in the box, and nothing waits: without a terminal nothing sounds either; on a terminal
+// whose screen no source could give, the error tone sounds. The terminal, the console and the
+// settings must outlive the box; the settings are read at each Show.
 class AlertBox {
  public:
-  // `terminal` is null when the program has none.
-  AlertBox(terminal::Terminal* terminal, platform::Console& errors, const settings::Settings& settings);
+  // `terminal` is null when the program has none. `hasScreenSource` is false when no source of the
+  // editor's screen applies (terminal::ScreenSource::kNone): the cells under a box could not be put back.
+  AlertBox(terminal::Terminal* terminal, bool hasScreenSource, platform::Console& errors,
+           const settings::Settings& settings);
 
   // Shows message `index` of alertMessages; any other index does nothing at all.
   void Show(std::int16_t index);
+  // Writes "snapmsg: " and the CP437 text as a line on `errors` and sounds the error tone on the
+  // terminal, when there is one; draws nothing and waits for nothing.
+  void ShowLine(std::string_view text);
 
  private:
+  void SoundError();
+
   terminal::Terminal* terminal;
+  bool hasScreenSource;
   platform::Console& errors;
   const settings::Settings& settings;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ class AlertBoxTest : public ::testing::Test {
   const terminal::MemoryScreen& shown = twin.shownAtKey;  // the screen while the box waited for the key
   platform::RecordingConsole errors;
   settings::Settings settings;
-  AlertBox box{&twin.terminal, errors, settings};
+  AlertBox box{&twin.terminal, true, errors, settings};
 
   std::vector<terminal::ScreenCell> before;
 };
@@ -214,6 +215,43 @@ TEST_F(TinyAlertBoxTest, ScreenSmallerThanTheBoxIsNeverWrittenPast) {
   EXPECT_EQ(1, twin.keyboard.ReadCount());
 }
 
+// No source gave the editor's screen: what the box would cover could not be put back, so the message
+// is a line, with the error tone on the terminal, and no cell is drawn or key read.
+TEST_F(AlertBoxTest, WithoutAScreenSourceTheMessageIsALineWithTheErrorTone) {
+  const struct {
+    const char* why;
+    bool soundError;
+    std::function<void(AlertBox&)> show;
+    const char* line;
+    const char* tones;
+  } cases[] = {
+      {"a box message, its padding dropped", true, [](AlertBox& b) { b.Show(1); },
+       "snapmsg: Error: GoldEd no est\xA0 en pantalla\n", "300/300 off"},  // está
+      {"a line of its own", true, [](AlertBox& b) { b.ShowLine("no se puede leer la pantalla"); },
+       "snapmsg: no se puede leer la pantalla\n", "300/300 off"},
+      {"SonidoError=0", false, [](AlertBox& b) { b.Show(2); }, "snapmsg: Error abriendo el fichero de entrada\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reset();
+    twin.speaker = terminal::RecordingSpeaker();
+    errors.Clear();
+    settings.soundError = c.soundError;
+    AlertBox unseen(&twin.terminal, false, errors, settings);
+    c.show(unseen);
+    EXPECT_EQ(c.line, errors.Output());
+    EXPECT_EQ(c.tones, twin.speaker.Played());
+    EXPECT_EQ(0, twin.keyboard.ReadCount());
+    EXPECT_TRUE(screen.Cells() == before);
+    int drawn = 0;
+    for (int row = 0; row < screen.Rows(); ++row) {
+      for (int column = 0; column < screen.Columns(); ++column) drawn += screen.WasDrawn(column, row) ? 1 : 0;
+    }
+    EXPECT_EQ(0, drawn);
+    EXPECT_EQ(terminal::CursorShape::kNormal, screen.Cursor());
+  }
+}
+
 TEST(AlertBoxWithoutTerminalTest, MessageGoesToStandardErrorWithoutItsPaddingAndNothingWaits) {
   settings::Settings settings;
   const struct {
@@ -234,7 +272,7 @@ TEST(AlertBoxWithoutTerminalTest, MessageGoesToStandardErrorWithoutItsPaddingAnd
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::RecordingConsole errors(c.charset);
-    AlertBox(nullptr, errors, settings).Show(c.index);
+    AlertBox(nullptr, true, errors, settings).Show(c.index);
     EXPECT_EQ(c.expected, errors.Output());
   }
 }

@@ -12,10 +12,11 @@ namespace capture {
 
 // How a run of snapmsg ends. Up to kNotStored the value is the exit code itself, and
 // MessageCapture::Capture gives one of those; ExitCodeFor gives the exit code of every value, and
-// AlertMessageFor the box message that a failure shows before the run ends.
+// AlertMessageFor the box message that a failure shows before the run ends (kNoScreen shows
+// kNoScreenText instead, as a line).
 enum class [[nodiscard]] CaptureOutcome : std::uint8_t{
     kStored = 0,          // one record and its memo were stored; the success tones sounded
-    kEditorNotShown = 1,  // no header on the screen, or no screen: no file was opened
+    kEditorNotShown = 1,  // no header on the screen, or no picture from its source: no file was opened
     kBodyNotOpened = 2,   // MSG.DBF was not touched
     kDateUnreadable = 3,  // nothing was stored; a missing MSG.DBF was created empty
     kMemoNotOpened = 4,   // MSG.DBT can be neither opened nor created, or is refused; nothing was stored
@@ -24,6 +25,8 @@ enum class [[nodiscard]] CaptureOutcome : std::uint8_t{
     kNotStored = 6,       // reading the body, writing the memo or the record, or closing failed
     kUsage = 7,           // no body file was named: the usage text; exit code 1, as for kEditorNotShown
     kAnswered = 8,        // --help, -h or --version was answered on standard output; exit code 0
+    kNoScreen = 9,        // no source of the editor's screen: no box, since the cells under it could
+                          // not be put back; no file was opened; exit code 1, as for kEditorNotShown
 };
 
 constexpr int ExitCodeFor(CaptureOutcome outcome) {
@@ -33,6 +36,7 @@ constexpr int ExitCodeFor(CaptureOutcome outcome) {
       return 0;
     case CaptureOutcome::kEditorNotShown:
     case CaptureOutcome::kUsage:
+    case CaptureOutcome::kNoScreen:
       return 1;
     case CaptureOutcome::kBodyNotOpened:
       return 2;
@@ -75,11 +79,12 @@ static_assert(alertMessages[1].size() == 35 && alertMessages[3].size() == 29, "o
 static_assert(alertMessages[6].size() <= 79, "every message fits an 80-column screen with its frame");
 
 // The message that the outcome shows in the box; none for a run that stored its message or answered
-// a standard option.
+// a standard option, or that found no screen to draw on.
 constexpr std::optional<AlertMessage> AlertMessageFor(CaptureOutcome outcome) {
   switch (outcome) {
     case CaptureOutcome::kStored:
     case CaptureOutcome::kAnswered:
+    case CaptureOutcome::kNoScreen:
       return std::nullopt;
     case CaptureOutcome::kUsage:
       return AlertMessage::kUsage;
@@ -98,6 +103,11 @@ constexpr std::optional<AlertMessage> AlertMessageFor(CaptureOutcome outcome) {
   }
   return AlertMessage::kNotStored;
 }
+
+// What kNoScreen writes on standard error after "snapmsg: ", with the error tone: where the program
+// can read the editor's screen.
+constexpr std::string_view kNoScreenText =
+    "no se puede leer la pantalla: ejecute el editor dentro de tmux o en una consola de Linux";
 
 // The title in the box's top border, a blank at each end.
 constexpr std::string_view kAlertTitle = " SNAPMSG " ARCHIVE_VERSION " ";

@@ -19,10 +19,13 @@ bool AnswerStandardOption(const CaptureRequest& request, platform::Console& outp
 // One run of snapmsg after the platform is built, for a request that asks for no standard option:
 // loads SNAPMSG.INI from the program directory into `settings` (which `alertBox` and `capture`
 // read), makes an installed program's data directory, then stores the message whose body file the
-// request names. A failure shows its message in `alertBox` before the run ends. Gives the exit code.
-int RunSnapmsg(const CaptureRequest& request, const platform::ProgramLocation& location,
+// request names, unless `hasScreenSource` is false: no source of the editor's screen applies. A
+// failure shows its message in `alertBox` before the run ends (kNoScreen its line); when it concerns
+// a file and the system said why, a line on `errors` follows with the file (or its directory) and the
+// reason. Gives the exit code.
+int RunSnapmsg(const CaptureRequest& request, const platform::ProgramLocation& location, bool hasScreenSource,
                platform::FileSystem& fileSystem, platform::DirectoryMaker& directories, settings::Settings& settings,
-               AlertBox& alertBox, MessageCapture& capture);
+               AlertBox& alertBox, MessageCapture& capture, platform::Console& errors);
 
 }  // namespace capture
 

@@ -58,14 +58,17 @@ int main(int argc, char** argv) {
 
   // The editor's screen is read once, before anything is drawn over it.
   terminal::ScreenImage image;
+  terminal::ScreenSource source = terminal::ScreenSource::kNone;
   {
     platform::PosixEnvironment environment;
     platform::PosixProcessRunner programs;
     platform::PosixWholeFileReader devices;
     platform::PosixCharacterWidth characterWidth;
-    // Without a source the picture is blank: no header on it.
-    (void)terminal::CaptureScreen({environment, programs, devices, characterWidth}, facts, image);
+    // A source that could not be read gives a blank picture, which holds no header: the box says
+    // so, and leaves the screen blank where it stood until the editor repaints.
+    source = terminal::CaptureScreen({environment, programs, devices, characterWidth}, facts, image);
   }
+  const bool hasScreenSource = source != terminal::ScreenSource::kNone;
   terminal::TtyScreen screen(std::move(image), tty, std::move(charset));
   terminal::TtyKeyboard keyboard(tty);
   std::unique_ptr<terminal::Speaker> speaker;
@@ -76,8 +79,8 @@ int main(int argc, char** argv) {
   }
   terminal::Terminal terminal{screen, keyboard, *speaker};
 
-  capture::AlertBox alertBox(tty.IsOpen() ? &terminal : nullptr, errors, programSettings);
+  capture::AlertBox alertBox(tty.IsOpen() ? &terminal : nullptr, hasScreenSource, errors, programSettings);
   capture::MessageCapture capture(fileSystem, clock, screen, *speaker, programSettings);
-  return capture::RunSnapmsg(request, platform::FindProgramLocation(argv[0]), fileSystem, directories, programSettings,
-                             alertBox, capture);
+  return capture::RunSnapmsg(request, platform::FindProgramLocation(argv[0]), hasScreenSource, fileSystem, directories,
+                             programSettings, alertBox, capture, errors);
 }

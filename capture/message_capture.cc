@@ -4,6 +4,7 @@
 
 #include "capture/editor_screen.h"
 #include "editor_header/header_layout.h"
+#include "platform/failure_reason.h"
 #include "platform/program_path.h"
 
 namespace capture {
@@ -17,6 +18,13 @@ constexpr int kFirstToneMs = 75;
 constexpr int kSecondToneHz = 900;
 constexpr int kSecondToneMs = 100;
 
+// The directory that holds `path`: up to its last '/', "/" for the root, "." for a bare name.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clock,
@@ -29,15 +37,33 @@ MessageCapture::MessageCapture(platform::FileSystem& files, platform::Clock& clo
       settings(programSettings) {}
 
 OpenFilesResult MessageCapture::OpenFiles(const std::string& bodyName, const std::string& programPath) {
+  fileFailure.reset();
+  // A reason left by an earlier failure, such as a SNAPMSG.INI that is not there, must not pass for
+  // one of these files: a table refused for its contents notes none.
+  platform::NoteFailureReason("");
   std::unique_ptr<platform::File> body = fileSystem.Open(bodyName, platform::OpenMode::kRead);
-  if (!body) return OpenFilesResult::kBodyNotOpened;
+  if (!body) {
+    if (!platform::LastFailureReason().empty()) fileFailure = FileFailure{bodyName, platform::LastFailureReason()};
+    return OpenFilesResult::kBodyNotOpened;
+  }
   // The body is stored as it was read, in CP437 when the editor wrote it in UTF-8: CRs are dropped,
   // and only the line ends and 0x1A mean something in it.
   bodyStream = std::make_unique<platform::Cp437TextReader>(std::move(body), kBodyPieceCharacters, nullptr);
   messageTable.path = platform::SiblingPath(programPath, "MSG.DBF");
   const msgdb::ArchiveResult opened = messageTable.Open().result;
   if (opened.IsOk()) return OpenFilesResult::kOpened;
+  if (opened.status != msgdb::ArchiveStatus::kForeign) fileFailure = ArchiveFailure(opened.file);
   return opened.file == msgdb::ArchiveFile::kMemo ? OpenFilesResult::kMemoNotOpened : OpenFilesResult::kTableNotOpened;
+}
+
+std::optional<FileFailure> MessageCapture::ArchiveFailure(msgdb::ArchiveFile file) const {
+  const std::string& reason = platform::LastFailureReason();
+  // No reason: the system reported no failure, and it was what the file holds that was refused.
+  if (reason.empty()) return std::nullopt;
+  const std::string path = messageTable.PathOf(file);
+  // A file that is not there could not be made: its directory is missing, or refused a new file.
+  if (fileSystem.Kind(path) == platform::PathKind::kMissing) return FileFailure{DirectoryOf(path), reason};
+  return FileFailure{path, reason};
 }
 
 CloseFilesResult MessageCapture::CloseFiles() {
@@ -56,6 +82,7 @@ bool MessageCapture::CopyBody(msgdb::MemoStream& memo) {
 }
 
 CaptureOutcome MessageCapture::Capture(const std::string& bodyName, const std::string& programPath) {
+  fileFailure.reset();
   const EditorScreen editor(screen);
   if (!editor.IsEditorShown()) return CaptureOutcome::kEditorNotShown;
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/capture_outcome.h"
@@ -31,6 +32,12 @@ enum class [[nodiscard]] CloseFilesResult : std::int8_t{
     kTableNotClosed = 2,  // both are closed, but MSG.DBF had not opened or it or MSG.DBT is not durable
 };
 
+// A file that a run could not open or make, for the program's line on standard error.
+struct FileFailure {
+  std::string path;    // the file as it was named; or its directory, when the file is not there
+  std::string reason;  // why, in the system's words (platform::LastFailureReason)
+};
+
 // Stores one message in the archive beside the program: the header from the editor's screen, the
 // body from its file. It shows nothing but the success tones: the program shows a failure from the
 // outcome. Everything the constructor gets must outlive it; destroying it closes a table that
@@ -44,6 +51,10 @@ class MessageCapture {
   // in the directory of `programPath`. Gives kStored or the failure, from kEditorNotShown to
   // kNotStored; every file it opened is closed again.
   CaptureOutcome Capture(const std::string& bodyName, const std::string& programPath);
+  // Opens the body file, then MSG.DBF and MSG.DBT. When one of them does not open and the system
+  // said why, `fileFailure` names it: the body file as named, MSG.DBF or MSG.DBT by its path, or the
+  // directory of that one when it is not there (the directory is missing, or it could not be made
+  // there). A pair refused for what it holds names nothing.
   OpenFilesResult OpenFiles(const std::string& bodyName, const std::string& programPath);
   // Closes the body file and the table after an OpenFiles that opened the body file.
   CloseFilesResult CloseFiles();
@@ -51,8 +62,14 @@ class MessageCapture {
   void SetMemoBlock(std::uint32_t blockNumber) { record.SetMemoBlock(blockNumber); }
 
   msgdb::MessageRecord record;
+  // The file that the last Capture or OpenFiles could not open, with the system's reason; none when
+  // it ended otherwise.
+  std::optional<FileFailure> fileFailure;
 
  private:
+  // The failure of the archive's file `file` that Open reported, when the system gave a reason.
+  std::optional<FileFailure> ArchiveFailure(msgdb::ArchiveFile file) const;
+
   // Copies the body into the memo, piece by piece. False when the body could not be read whole.
   bool CopyBody(msgdb::MemoStream& memo);
 

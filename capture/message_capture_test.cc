@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/failure_reason.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
 #include "testing/test_archive.h"
@@ -62,8 +63,12 @@ class MessageCaptureTest : public ::testing::Test {
     twin.speaker = terminal::RecordingSpeaker();
   }
 
+  // A capture; `failure` then names the file it could not open, as "path: reason", or is empty.
   CaptureOutcome Capture() {
-    return MessageCapture(files, clock, screen, twin.speaker, settings).Capture(kBody, kProgram);
+    MessageCapture capture(files, clock, screen, twin.speaker, settings);
+    const CaptureOutcome outcome = capture.Capture(kBody, kProgram);
+    failure = capture.fileFailure ? capture.fileFailure->path + ": " + capture.fileFailure->reason : "";
+    return outcome;
   }
 
   // An empty MSG.DBF and MSG.DBT, as a run that stored nothing leaves them.
@@ -81,6 +86,7 @@ class MessageCaptureTest : public ::testing::Test {
   terminal::TwinTerminal twin;
   terminal::MemoryScreen& screen = twin.screen;
   settings::Settings settings;
+  std::string failure;
 };
 
 TEST_F(MessageCaptureTest, StoresTheHeaderAndTheBody) {
@@ -156,37 +162,60 @@ TEST_F(MessageCaptureTest, BodyIsCopiedLineByLineInPiecesOf89) {
   }
 }
 
+// Each failure to open a file names the file with the system's reason, or, when the file is not
+// there, the directory it could not be made in.
 TEST_F(MessageCaptureTest, EachFailureGivesItsOutcomeAndStoresNothing) {
   const struct {
     const char* why;
     std::function<void(MessageCaptureTest&)> damage;
     CaptureOutcome outcome;
-    bool tableMade;  // MSG.DBF exists afterwards, without records
+    bool tableMade;       // MSG.DBF exists afterwards, without records
+    const char* failure;  // the file failure, "path: reason"
   } cases[] = {
       {"no header on the screen, and no body file either",
        [](MessageCaptureTest& t) {
          t.screen.Put(6, 1, " ");
          (void)t.files.Remove(kBody);
        },
-       CaptureOutcome::kEditorNotShown, false},
+       CaptureOutcome::kEditorNotShown, false, ""},
       {"no body file", [](MessageCaptureTest& t) { (void)t.files.Remove(kBody); }, CaptureOutcome::kBodyNotOpened,
-       false},
+       false, "/home/ana/mensaje.txt: No such file or directory"},
+      {"a body file that is a directory",
+       [](MessageCaptureTest& t) {
+         (void)t.files.Remove(kBody);
+         t.files.AddDirectory(kBody);
+       },
+       CaptureOutcome::kBodyNotOpened, false, "/home/ana/mensaje.txt: Is a directory"},
       {"a date that is no date", [](MessageCaptureTest& t) { t.screen.Put(64, 2, "32 Ene 94"); },
-       CaptureOutcome::kDateUnreadable, true},
+       CaptureOutcome::kDateUnreadable, true, ""},
       {"MSG.DBT can be neither opened nor created",
        [](MessageCaptureTest& t) {
          t.MakeEmptyTable();
          t.files.FailOpen(kMemo);
        },
-       CaptureOutcome::kMemoNotOpened, true},
+       CaptureOutcome::kMemoNotOpened, true, "/archive/MSG.DBT: Permission denied"},
+      {"MSG.DBT missing in a directory that takes no new file",
+       [](MessageCaptureTest& t) {
+         t.MakeEmptyTable();
+         (void)t.files.Remove(kMemo);
+         t.files.FailCreate(kMemo);
+       },
+       CaptureOutcome::kMemoNotOpened, true, "/archive: Permission denied"},
       {"MSG.DBF cannot be created", [](MessageCaptureTest& t) { t.files.FailCreate(kTable); },
-       CaptureOutcome::kTableNotOpened, false},
+       CaptureOutcome::kTableNotOpened, false, "/archive: Permission denied"},
+      {"MSG.DBF held by another program",
+       [](MessageCaptureTest& t) {
+         t.MakeEmptyTable();
+         t.files.HoldLockElsewhere(kTable);
+       },
+       CaptureOutcome::kTableNotOpened, true, "/archive/MSG.DBF: Resource temporarily unavailable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     Reset();
     c.damage(*this);
     EXPECT_EQ(c.outcome, Capture());
+    EXPECT_EQ(c.failure, failure);
     EXPECT_EQ("", twin.speaker.Played());  // no success tones; the program sounds the error tone with the box
     EXPECT_EQ(c.tableMade, files.Exists(kTable));
     EXPECT_EQ(0u, RecordCount(files.Contents(kTable)));
@@ -200,6 +229,7 @@ TEST_F(MessageCaptureTest, EachFailureGivesItsOutcomeAndStoresNothing) {
 TEST_F(MessageCaptureTest, ForeignTableIsLeftAsItWas) {
   files.SetContents(kTable, "not a table of messages");
   EXPECT_EQ(CaptureOutcome::kTableNotOpened, Capture());
+  EXPECT_EQ("", failure);  // the system reported nothing: what it holds was refused
   EXPECT_EQ("not a table of messages", files.Contents(kTable));
   EXPECT_FALSE(files.Exists(kMemo));
   EXPECT_EQ("", twin.speaker.Played());
@@ -263,7 +293,9 @@ TEST_F(MessageCaptureTest, PairThatDoesNotBelongTogetherIsRefusedUntouched) {
     files.SetContents(kMemo, memo0);
     c.damage(*this);
     const std::string table = files.Contents(kTable), memo = files.Contents(kMemo);
+    platform::NoteFailureReason("Input/output error");  // left by an earlier failure
     EXPECT_EQ(c.outcome, Capture());
+    EXPECT_EQ("", failure);  // refused for what they hold, not for a failure the system reported
     EXPECT_EQ(table, files.Contents(kTable));
     EXPECT_EQ(memo, files.Contents(kMemo));
   }

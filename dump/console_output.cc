@@ -95,6 +95,16 @@ void ConsoleOutput::AddMessageLine(std::string_view cp437) {
   if (length >= kWriteBytes) Flush();
 }
 
+void ConsoleOutput::AddBytes(std::string_view bytes) {
+  if (length + bytes.size() > kWriteBytes) Flush();
+  if (bytes.size() >= kWriteBytes) {
+    console.Write(bytes);  // a long text goes on at once, rather than through the buffer
+    return;
+  }
+  std::memcpy(buffer.get() + length, bytes.data(), bytes.size());
+  length += bytes.size();
+}
+
 void ConsoleOutput::Flush() {
   if (length == 0) return;
   console.Write(std::string_view(buffer.get(), length));

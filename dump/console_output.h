@@ -26,6 +26,9 @@ class ConsoleOutput {
   void AddMessageLine(std::string_view cp437);
   // The program's own text; its line ends stay.
   void AddProgramText(std::string_view cp437) { Add(cp437, programForms); }
+  // Bytes that are already what the console must get, whatever its character set (the UTF-8 of
+  // --json, whose text holds no control byte).
+  void AddBytes(std::string_view bytes);
   void Flush();
 
  private:

@@ -54,7 +54,7 @@ bool TakesValue(const std::string& option) {
 }
 
 // Takes the typed texts into CP437, the filters in the order of the usage text; the first option
-// whose text code page 437 cannot hold refuses the line.
+// whose text is no text of the locale, or one that code page 437 cannot hold, refuses the line.
 void TakeTextsIntoCp437(DumpRequest& request, const text::OutputCharset& charset) {
   const struct {
     const char* option;
@@ -66,9 +66,15 @@ void TakeTextsIntoCp437(DumpRequest& request, const text::OutputCharset& charset
   for (const auto& filter : filters) {
     for (std::string& text : filter.texts) {
       std::string cp437;
-      if (!TypedTextToCp437(charset, text, cp437)) {
-        request.refusal = UsageError{UsageProblem::kNotCp437, filter.option, std::string()};
-        return;
+      switch (TypedTextToCp437(charset, text, cp437)) {
+        case TypedText::kTaken:
+          break;
+        case TypedText::kNotInLocale:
+          request.refusal = UsageError{UsageProblem::kNotInLocale, filter.option, charset.Name()};
+          return;
+        case TypedText::kNotInCp437:
+          request.refusal = UsageError{UsageProblem::kNotCp437, filter.option, std::string()};
+          return;
       }
       text = cp437;
     }
@@ -103,6 +109,10 @@ DumpRequest ParseDumpRequest(const std::vector<std::string>& arguments, const te
     }
     if (argument == "--count") {
       setForm(OutputForm::kCount);
+      continue;
+    }
+    if (argument == "--json") {
+      setForm(OutputForm::kJson);
       continue;
     }
     std::string option = argument;

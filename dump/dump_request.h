@@ -16,6 +16,7 @@ enum class OutputForm : std::uint8_t {
   kMessages,  // each in the export layout, on standard output
   kList,      // --list: one line each
   kCount,     // --count: only how many
+  kJson,      // --json: one JSON object each, a line of its own
   kExport,    // -o FILE: the export itself, written into a new file
 };
 
@@ -25,8 +26,10 @@ enum class UsageProblem : std::uint8_t {
   kMissingValue,   // the option `argument` ends the command line, or stands right before "--"
   kBadDate,        // `value` of `argument` is no YYYY-MM-DD
   kBadRecord,      // `value` is no record number
-  kFormsTogether,  // two of --list, --count and -o
+  kFormsTogether,  // two of --list, --count, --json and -o
   kExtraArgument,  // `argument` is no option
+  kNotInLocale,    // the text of the option `argument` is no text in the locale's character set,
+                   // whose name is `value`
   kNotCp437,       // the text of the option `argument` holds a character that code page 437 lacks
 };
 

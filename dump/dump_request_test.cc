@@ -38,10 +38,14 @@ TEST(DumpRequestTest, TakesFiltersFormsAndTheirValues) {
   EXPECT_EQ(OutputForm::kMessages, none.form);
   EXPECT_EQ(std::nullopt, none.record);
   EXPECT_EQ(OutputForm::kCount, Parse({"--count", "--count"}).form);
+  EXPECT_EQ(OutputForm::kJson, Parse({"--json"}).form);
 
-  // Typed in the locale's set: in ISO-8859-1, ó is the byte F3.
-  EXPECT_EQ(std::vector<std::string>{"reuni\xA2n"},
-            ParseDumpRequest({"--subject", "reuni\xF3n"}, text::OutputCharset::ForCodeset("ISO-8859-1")).subjects);
+  // Typed in the locale's set: in ISO-8859-1, ó is the byte F3, and Á (C1), which CP437 lacks,
+  // is taken as á.
+  const DumpRequest latin1 = ParseDumpRequest({"--subject", "reuni\xF3n", "--to", "IB\xC1\xD1"},
+                                              text::OutputCharset::ForCodeset("ISO-8859-1"));
+  EXPECT_EQ(std::vector<std::string>{"reuni\xA2n"}, latin1.subjects);
+  EXPECT_EQ(std::vector<std::string>{"IB\xA0\xA5"}, latin1.recipients);
 }
 
 TEST(DumpRequestTest, StandardOptionsAnswerWhereverTheyStandBeforeTheEnd) {
@@ -90,12 +94,13 @@ TEST(DumpRequestTest, RefusesWhatItCannotTake) {
       {{"--record", "+3"}, UsageProblem::kBadRecord, "--record", "+3"},
       {{"--list", "--count"}, UsageProblem::kFormsTogether, "", ""},
       {{"--count", "-o", "x"}, UsageProblem::kFormsTogether, "", ""},
+      {{"--json", "--list"}, UsageProblem::kFormsTogether, "", ""},
       {{"NOTICIAS"}, UsageProblem::kExtraArgument, "NOTICIAS", ""},
       {{"--", "x"}, UsageProblem::kExtraArgument, "x", ""},
       {{"--list", "--", "--count", "y"}, UsageProblem::kExtraArgument, "--count", ""},
       {{"--bogus", "--record", "x"}, UsageProblem::kUnknownOption, "--bogus", ""},  // the first
       {{"--text", "\xE2\x82\xAC"}, UsageProblem::kNotCp437, "--text", ""},          // €
-      {{"--from", "a\xFF"}, UsageProblem::kNotCp437, "--from", ""},                 // no UTF-8
+      {{"--from", "a\xFF"}, UsageProblem::kNotInLocale, "--from", "UTF-8"},         // no UTF-8; the set named
       // The texts are taken into CP437 only when the rest is sound, in the order of the usage text.
       {{"--text", "\xE2\x82\xAC", "--bogus"}, UsageProblem::kUnknownOption, "--bogus", ""},
       {{"--subject", "\xE2\x82\xAC", "--area", "\xE2\x82\xAC"}, UsageProblem::kNotCp437, "--area", ""},

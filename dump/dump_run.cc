@@ -6,6 +6,7 @@
 #include "dump/dump_request.h"
 #include "dump/export_file.h"
 #include "dump/export_layout.h"
+#include "dump/json_line.h"
 #include "dump/list_line.h"
 #include "dump/message_filter.h"
 #include "dump/read_back_check.h"
@@ -27,6 +28,7 @@ enum class FailedOn : std::uint8_t {
   kCommandLine,  // `usage` says what is wrong with it
   kExportFile,   // the file of -o at `path`: `exportResult` is kExists or kFailed
   kArchive,      // `archive` names the file at `path`, `record` the record being read, if one was
+  kNoArchive,    // no MSG.DBF in the program directory at `path`
 };
 
 // A run that stopped short, for the line that says so.
@@ -42,6 +44,8 @@ struct Failure {
 void PrintUsage(platform::Console& console) {
   platform::Print(console, dump_texts::kUsage);
   platform::Print(console, dump_texts::kUsageOptions);
+  platform::Print(console, platform::kWhereFilesLiveHelp);
+  platform::Print(console, dump_texts::kUsageEnd);
 }
 
 void PrintProblem(platform::Console& errors, const UsageError& usage) {
@@ -65,6 +69,9 @@ void PrintProblem(platform::Console& errors, const UsageError& usage) {
       break;
     case UsageProblem::kExtraArgument:
       platform::Print(errors, dump_texts::kExtraArgument, {argument});
+      break;
+    case UsageProblem::kNotInLocale:
+      platform::Print(errors, dump_texts::kNotInLocale, {text::ProgramText(usage.argument), value});
       break;
     case UsageProblem::kNotCp437:
       platform::Print(errors, dump_texts::kNotCp437, {text::ProgramText(usage.argument)});
@@ -105,6 +112,9 @@ DumpOutcome Report(const Failure& failure, platform::Console& errors) {
                                                                         : dump_texts::kCannotWriteExport,
                       {text::FileName(failure.path)});
       return DumpOutcome::kExportFailed;
+    case FailedOn::kNoArchive:
+      platform::Print(errors, dump_texts::kNoArchive, {text::FileName(failure.path)});
+      return DumpOutcome::kArchiveFailed;
     case FailedOn::kArchive:
       break;
   }
@@ -130,11 +140,14 @@ class Dump {
 
   // Reads the archive and gives the messages that match as the request asks. On a failure what was
   // shown stays on the console, nothing is left of the export, and the failure is given for its line.
+  // When no message matched, the export is not made either.
   std::optional<Failure> Run(const std::string& programPath);
+  std::uint32_t Matches() const { return matches; }
 
  private:
   std::optional<Failure> Read(const std::string& programPath);
   Failure ArchiveFailed(msgdb::ArchiveResult failure, std::optional<std::uint32_t> record) const;
+  Failure NoArchive(const std::string& programPath) const;
   Failure ExportFailed(ExportFileResult result) const;
   void Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, std::optional<std::string_view> memo);
   void ShowMessage(std::string_view body);
@@ -154,6 +167,7 @@ class Dump {
   ListColumns listColumns{};
   ExportHeader header;
   char line[kListLineRoom];
+  std::string jsonLine;
   std::uint32_t matches = 0;
   ReadBackCount split;
   ReadBackCount changed;
@@ -183,6 +197,16 @@ Failure Dump::ArchiveFailed(msgdb::ArchiveResult failure, std::optional<std::uin
   archiveFailure.path = reader.PathOf(failure.file);
   archiveFailure.record = record;
   return archiveFailure;
+}
+
+Failure Dump::NoArchive(const std::string& programPath) const {
+  Failure noArchive;
+  noArchive.where = FailedOn::kNoArchive;
+  // The directory as the user knows it: without the '/' that ends it, "." for the current one.
+  noArchive.path = platform::SiblingPath(programPath, "");
+  if (noArchive.path.size() > 1) noArchive.path.pop_back();
+  if (noArchive.path.empty()) noArchive.path = ".";
+  return noArchive;
 }
 
 Failure Dump::ExportFailed(ExportFileResult result) const {
@@ -246,6 +270,11 @@ void Dump::Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, 
       break;
     case OutputForm::kCount:
       break;
+    case OutputForm::kJson:
+      jsonLine.clear();
+      AppendJsonLine(jsonLine, recordNumber, record, memo);
+      output.AddBytes(jsonLine);
+      break;
     case OutputForm::kMessages:
       LayOutHeader(record, settings, header);
       ShowMessage(memo.value_or(std::string_view()));
@@ -281,10 +310,19 @@ std::optional<Failure> Dump::Read(const std::string& programPath) {
     return ExportFailed(ExportFileResult::kExists);  // before anything is read
   }
 
-  const msgdb::ArchiveResult opened = reader.Open(platform::SiblingPath(programPath, "MSG.DBF"));
-  if (!opened.IsOk()) return ArchiveFailed(opened, std::nullopt);
+  const std::string tablePath = platform::SiblingPath(programPath, "MSG.DBF");
+  const msgdb::ArchiveResult opened = reader.Open(tablePath);
+  if (!opened.IsOk()) {
+    // Nothing was ever stored here: a user's first run, or another directory than he thinks.
+    if (opened.status == msgdb::ArchiveStatus::kCannotOpen &&
+        fileSystem.Kind(tablePath) == platform::PathKind::kMissing) {
+      return NoArchive(programPath);
+    }
+    return ArchiveFailed(opened, std::nullopt);
+  }
   // A list or a count needs no memo, and a damaged one is of no matter to it.
-  const bool needsMemos = request.form == OutputForm::kMessages || isExport || filter.NeedsBody();
+  const bool needsMemos =
+      request.form == OutputForm::kMessages || request.form == OutputForm::kJson || isExport || filter.NeedsBody();
   if (needsMemos) {
     const msgdb::ArchiveResult memosOpened = reader.OpenMemos();
     if (!memosOpened.IsOk()) return ArchiveFailed(memosOpened, std::nullopt);
@@ -323,7 +361,9 @@ std::optional<Failure> Dump::Read(const std::string& programPath) {
 
   if (request.form == OutputForm::kCount) output.AddProgramText(std::to_string(matches) + "\n");
   output.Flush();
-  if (isExport) {
+  if (isExport && matches == 0) {
+    exportFile.Abandon();  // an export of no message would only take the name
+  } else if (isExport) {
     const ExportFileResult finished = exportFile.Finish();
     if (finished != ExportFileResult::kOk) return ExportFailed(finished);
     PrintNote(dump_texts::kSplitNote, split);
@@ -358,7 +398,8 @@ DumpOutcome RunDumpmsg(const std::vector<std::string>& arguments, const std::str
   }
   Dump dump(request, fileSystem, output, errors, columns);
   const std::optional<Failure> failure = dump.Run(programPath);
-  return failure ? Report(*failure, errors) : DumpOutcome::kDone;
+  if (failure) return Report(*failure, errors);
+  return dump.Matches() > 0 ? DumpOutcome::kDone : DumpOutcome::kNoneFound;
 }
 
 }  // namespace dump

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_config.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 #include "testing/test_bytes.h"
@@ -23,11 +24,13 @@ using msgdb::TableHeaderBytes;
 
 // The usage text, and what --help prints, in UTF-8.
 const std::string kUsage =
-    "uso: DUMPMSG [opciones]\n"
+    "uso: dumpmsg [opciones]\n"
     "\n"
     "Muestra los mensajes de MSG.DBF que cumplen todas las condiciones dadas, en el\n"
     "orden en que se guardaron. TEXTO se busca en cualquier parte del campo, sin\n"
-    "distinguir may\xC3\xBAsculas de min\xC3\xBAsculas.\n"  // mayúsculas, minúsculas
+    "distinguir may\xC3\xBAsculas, min\xC3\xBAsculas ni acentos: perez encuentra P\xC3\xA9rez, y nunez "  // ú ú é
+    "N\xC3\xBA\xC3\xB1"
+    "ez.\n"  // Núñez
     "\n"
     "     --area TEXTO: Los mensajes cuya \xC3\xA1rea contiene TEXTO.\n"                            // área
     "     --from TEXTO: Los mensajes cuyo remitente (nombre o direcci\xC3\xB3n) contiene TEXTO.\n"  // dirección
@@ -39,9 +42,25 @@ const std::string kUsage =
     "     --record N: S\xC3\xB3lo el registro N.\n"                                                   // Sólo
     "     --list: Una l\xC3\xADnea por mensaje: registro, fecha, \xC3\xA1rea, remitente y asunto.\n"  // línea, área
     "     --count: S\xC3\xB3lo el n\xC3\xBAmero de mensajes.\n"                                       // Sólo, número
-    "     -o FICHERO: Escribe los mensajes en FICHERO, un fichero nuevo que LOADMSG lee.\n"
+    "     --json: Un objeto JSON por mensaje y l\xC3\xADnea, en UTF-8, con los campos y el texto.\n"  // línea
+    "     -o FICHERO: Escribe los mensajes en FICHERO, un fichero nuevo que loadmsg lee.\n"
     "     -h, --help: Muestra esta ayuda.\n"
-    "     --version: Muestra la versi\xC3\xB3n del programa.\n";  // versión
+    "     --version: Muestra la versi\xC3\xB3n del programa.\n"  // versión
+    "\n"
+    "MSG.DBF, MSG.DBT y SNAPMSG.INI est\xC3\xA1n en el directorio del programa, o en\n"  // están
+    "~/.local/share/snapmsg si el programa est\xC3\xA1 en " ARCHIVE_INSTALL_BINDIR       // está; the build's
+    " o en el PATH.\n"                                                                   // install directory
+    "\n"
+    "     SNAPMSG_DIR: El directorio de esos ficheros, en lugar del del programa.\n"
+    "\n"
+    "C\xC3\xB3"
+    "digos de salida:\n"                                                                            // Códigos
+    "     0: Mensajes encontrados, o ayuda o versi\xC3\xB3n mostrada.\n"                            // versión
+    "     1: Ning\xC3\xBAn mensaje encontrado, o una opci\xC3\xB3n o un valor no v\xC3\xA1lido.\n"  // Ningún, opción,
+                                                                                                    // válido
+    "     2: El fichero de -o ya existe o no se pudo grabar.\n"
+    "     3: No hay archivo, o MSG.DBF o MSG.DBT no se pudo abrir o leer, o est\xC3\xA1 da\xC3\xB1"
+    "ado.\n";  // está dañado
 const std::string kHelp =
     "DUMPMSG 1.0 - Lectura y b\xC3\xBAsqueda de los mensajes de MSG.DBF\n\n" + kUsage;  // búsqueda
 
@@ -148,7 +167,7 @@ TEST_F(DumpRunTest, AnswersHelpAndVersionWhereverTheyStandBeforeTheEnd) {
   }
   // After '=' it is a text to look for.
   StoreThree();
-  EXPECT_EQ(DumpOutcome::kDone, Dump({"--count", "--text=--help"}));
+  EXPECT_EQ(DumpOutcome::kNoneFound, Dump({"--count", "--text=--help"}));
   EXPECT_EQ("0\n", output.Output());
 }
 
@@ -162,7 +181,8 @@ TEST_F(DumpRunTest, RefusesABadCommandLineWithItsReason) {
       {{"--area"}, "dumpmsg: falta el valor de --area\n"},
       {{"--since", "05/01/1994"}, "dumpmsg: fecha no v\xC3\xA1lida en --since: 05/01/1994 (AAAA-MM-DD)\n"},
       {{"--record", "x"}, "dumpmsg: n\xC3\xBAmero de registro no v\xC3\xA1lido: x\n"},
-      {{"--list", "-o", "x"}, "dumpmsg: --list, --count y -o no se combinan\n"},
+      {{"--list", "-o", "x"}, "dumpmsg: --list, --count, --json y -o no se combinan\n"},
+      {{"--json", "--count"}, "dumpmsg: --list, --count, --json y -o no se combinan\n"},
       {{"NOTICIAS"}, "dumpmsg: argumento de m\xC3\xA1s: NOTICIAS\n"},
       {{"--", "--help"}, "dumpmsg: argumento de m\xC3\xA1s: --help\n"},           // "--" ends the options
       {{"--text", "--"}, "dumpmsg: falta el valor de --text\n"},                  // even where a value would stand
@@ -177,6 +197,15 @@ TEST_F(DumpRunTest, RefusesABadCommandLineWithItsReason) {
     EXPECT_EQ(c.reason + kUsage, errors.Output());
     EXPECT_EQ("", output.Output());
   }
+  // A text that is no text of the locale's set: the set is named, not the code page.
+  platform::RecordingConsole ascii(text::OutputCharset::ForCodeset("ANSI_X3.4-1968"));
+  errors.Clear();
+  EXPECT_EQ(DumpOutcome::kUsage, RunDumpmsg({"--from", "P\xC3\xA9rez"}, kProgram, files, ascii, ascii, 0));
+  EXPECT_EQ(
+      "dumpmsg: el texto de --from tiene caracteres que no existen en el juego de caracteres del entorno, "
+      "ANSI_X3.4-1968\n"
+      "uso: dumpmsg [opciones]\n",
+      ascii.Output().substr(0, ascii.Output().find("\n\n") + 1));
 }
 
 TEST_F(DumpRunTest, ShowsEachMessageInTheExportLayout) {
@@ -244,6 +273,9 @@ TEST_F(DumpRunTest, FiltersCombine) {
       {{"--area", "a"}, "1 2"},
       {{"--area", "a", "--area", "prog"}, "2"},
       {{"--from", "IB\xC3\x81\xC3\x91"}, "2"},  // IBÁÑ: Á has no capital in CP437, and is taken as á
+      {{"--from", "ibanez"}, "2"},              // Ibáñez, without accents: ñ is n
+      {{"--from", "perez"}, "1"},               // Pérez
+      {{"--from", "P\xC3\x89REZ"}, "1"},        // PÉREZ
       {{"--from", "343/"}, "2"},                // the address
       {{"--to",
         "MAR\xC3\xAD"
@@ -263,7 +295,8 @@ TEST_F(DumpRunTest, FiltersCombine) {
     SCOPED_TRACE(::testing::PrintToString(c.filters));
     std::vector<std::string> arguments = c.filters;
     arguments.push_back("--list");
-    ASSERT_EQ(DumpOutcome::kDone, Dump(arguments));
+    const DumpOutcome found = c.records[0] == '\0' ? DumpOutcome::kNoneFound : DumpOutcome::kDone;
+    ASSERT_EQ(found, Dump(arguments));
     std::string numbers;
     std::size_t lineStart = 0;
     const std::string& listed = output.Output();
@@ -273,7 +306,7 @@ TEST_F(DumpRunTest, FiltersCombine) {
     }
     EXPECT_EQ(c.records, numbers);
     arguments.back() = "--count";
-    ASSERT_EQ(DumpOutcome::kDone, Dump(arguments));
+    ASSERT_EQ(found, Dump(arguments));
     EXPECT_EQ(std::to_string(c.records[0] == '\0' ? 0 : (std::string(c.records).size() + 1) / 2) + "\n",
               output.Output());
   }
@@ -285,7 +318,7 @@ TEST_F(DumpRunTest, SkipsRecordsMarkedDeleted) {
              MemoFileBytes(3, {{1, "borrado\r\n\x1A\x1A"}, {2, "vivo\r\n\x1A\x1A"}}));
   ASSERT_EQ(DumpOutcome::kDone, Dump({"--list"}));
   EXPECT_EQ("2 1994-01-05 NOTICIAS.ES      Juan P\xC3\xA9rez          Reuni\xC3\xB3n de sysops\n", output.Output());
-  ASSERT_EQ(DumpOutcome::kDone, Dump({"--text", "borrado", "--count"}));
+  ASSERT_EQ(DumpOutcome::kNoneFound, Dump({"--text", "borrado", "--count"}));
   EXPECT_EQ("0\n", output.Output());
   ASSERT_EQ(DumpOutcome::kDone, Dump({"--text", "vivo", "--count"}));
   EXPECT_EQ("1\n", output.Output());
@@ -299,7 +332,7 @@ TEST_F(DumpRunTest, RefusesADamagedArchiveNamingTheFileAndTheRecord) {
     const char* line;
     bool listed;  // a list and a count need no memo: they go on
   } cases[] = {
-      {"MSG.DBF missing", "missing", memo, "dumpmsg: Error abriendo el fichero /mail/MSG.DBF\n", false},
+      {"MSG.DBF missing", "missing", memo, "dumpmsg: No hay archivo en /mail: importe primero con loadmsg\n", false},
       {"MSG.DBF of another layout", std::string(table).replace(10, 2, "\xD2\x00", 2), memo,  // records of 210
        "dumpmsg: Error abriendo el fichero /mail/MSG.DBF: no es una tabla de mensajes\n", false},
       {"MSG.DBF shorter than its records", table.substr(0, 258 + 2 * 209), memo,
@@ -424,6 +457,80 @@ TEST_F(DumpRunTest, SaysWhichMessagesWillNotReadBackAsTheyAre) {
       errors.Output());
   ASSERT_EQ(DumpOutcome::kDone, Dump({}));  // only the export is a matter for the import
   EXPECT_EQ("", errors.Output());
+}
+
+TEST_F(DumpRunTest, GivesEachMessageAsAJsonLineInUtf8) {
+  StoreThree();
+  const std::string first =
+      "{\"record\":1,\"area\":\"NOTICIAS.ES\",\"from\":\"Juan P\xC3\xA9rez\",\"address\":\"2:341/14\","  // é
+      "\"date\":\"1994-01-05\",\"to\":\"Todos\",\"subject\":\"Reuni\xC3\xB3n de sysops\","               // ó
+      "\"body\":\"Hola a todos,\\n\\nEl pr\xC3\xB3ximo s\xC3\xA1"
+      "bado.\\n\"}\n";  // ó á
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--json", "--record", "1"}));
+  EXPECT_EQ(first, output.Output());
+  EXPECT_EQ("", errors.Output());
+
+  // Every message, UTF-8 whatever the locale's set, and no control byte but the line ends.
+  platform::RecordingConsole ascii(text::OutputCharset::Ascii());
+  ASSERT_EQ(DumpOutcome::kDone, RunDumpmsg({"--json"}, kProgram, files, ascii, errors, 0));
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--json"}));
+  EXPECT_EQ(output.Output(), ascii.Output());
+  EXPECT_EQ(0u, output.Output().find(first));
+  EXPECT_NE(std::string::npos,
+            output.Output().find("\"subject\":\"Punteros \\u001b[2J lejanos\",\"body\":\"mov ax, seg buffer\\n"
+                                 "\\u0007\\u001b]0;x\\u0007\\n\"}\n{\"record\":3,"));
+  for (const char c : output.Output()) ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
+
+  // The bodies are needed, as for the messages in full.
+  SetArchive(ThreeRecords("999"), ThreeMemos());
+  EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({"--json"}));
+  EXPECT_EQ(first, output.Output());
+}
+
+TEST_F(DumpRunTest, FindingNothingEndsWithOneAndMakesNoExport) {
+  SetArchive(TableHeaderBytes(0) + "\x1A", MemoFileBytes(1, {}));  // an archive without messages
+  for (const char* form : {"--list", "--json"}) {
+    EXPECT_EQ(DumpOutcome::kNoneFound, Dump({form})) << form;
+    EXPECT_EQ("", output.Output());
+  }
+  EXPECT_EQ(DumpOutcome::kNoneFound, Dump({"--count"}));
+  EXPECT_EQ("0\n", output.Output());
+
+  StoreThree();
+  EXPECT_EQ(DumpOutcome::kNoneFound, Dump({"--area", "LINUX"}));
+  EXPECT_EQ("", output.Output());
+  EXPECT_EQ(DumpOutcome::kNoneFound, Dump({"--area", "LINUX", "-o", kExport}));
+  EXPECT_EQ("", errors.Output());
+  EXPECT_FALSE(files.Exists(kExport));  // the name stays free for the search that finds them
+  EXPECT_FALSE(files.Exists(std::string(kExport) + ".part"));
+}
+
+TEST_F(DumpRunTest, SaysSoWhenThereIsNoArchiveYet) {
+  const struct {
+    const char* program;
+    const char* line;  // names the program directory
+  } cases[] = {
+      {"/mail/dumpmsg", "dumpmsg: No hay archivo en /mail: importe primero con loadmsg\n"},
+      {"/dumpmsg", "dumpmsg: No hay archivo en /: importe primero con loadmsg\n"},
+      {"./dumpmsg", "dumpmsg: No hay archivo en .: importe primero con loadmsg\n"},
+      {"dumpmsg", "dumpmsg: No hay archivo en .: importe primero con loadmsg\n"},
+  };
+  files.SetContents(kMemo, MemoFileBytes(1, {}));  // a memo file alone is no archive
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--count"}, {"-o", kExport}}) {
+      errors.Clear();
+      EXPECT_EQ(DumpOutcome::kArchiveFailed, RunDumpmsg(arguments, c.program, files, output, errors, 0));
+      EXPECT_EQ(c.line, errors.Output());
+      EXPECT_EQ("", output.Output());
+      EXPECT_FALSE(files.Exists(kExport));
+    }
+  }
+  // A table that is there but cannot be opened is another matter.
+  files.SetContents(kTable, ThreeRecords());
+  files.FailOpen(kTable);
+  EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({"--count"}));
+  EXPECT_EQ("dumpmsg: Error abriendo el fichero /mail/MSG.DBF\n", errors.Output());
 }
 
 TEST_F(DumpRunTest, ReadsWhileAWriterHoldsTheLock) {

@@ -1,7 +1,7 @@
 #include "dump/message_filter.h"
 
-#include "dump/case_folding.h"
 #include "dump/field_text.h"
+#include "dump/search_folding.h"
 
 namespace dump {
 namespace {

@@ -10,8 +10,8 @@
 namespace dump {
 
 // Which messages are given: every condition set must hold. Texts are CP437 and are looked for
-// anywhere in their field, without regard to case (case_folding.h); the fields without the blanks
-// that fill them out.
+// anywhere in their field, without regard to case or accents (search_folding.h); the fields without
+// the blanks that fill them out.
 class MessageFilter {
  public:
   void AddArea(std::string_view text) { AddText(areas, text); }

@@ -40,12 +40,12 @@ TEST(MessageFilterTest, EveryConditionMustHold) {
       {"name and address both searched, neither holds it", [](MessageFilter& f) { f.AddSender("Juan"); }, false},
       {"two senders' texts, one in each field",
        [](MessageFilter& f) {
-         f.AddSender("ib\xA0\xA5");  // ibáÑ: Ñ folds to ñ, á has no capital
+         f.AddSender("ib\xA0\xA5");  // ibáÑ: both letters fold to their base letters
          f.AddSender("2:343");
        },
        true},
-      {"a letter without its capital in the code page stays itself", [](MessageFilter& f) { f.AddSender("IBAN"); },
-       false},
+      {"accents do not count, ñ is n", [](MessageFilter& f) { f.AddSender("ANDRES IBANEZ"); }, true},
+      {"nor in the field's text", [](MessageFilter& f) { f.AddRecipient("cesar ortiz"); }, true},
       {"recipient, capitals Ç and Ö",
        [](MessageFilter& f) {
          f.AddRecipient(

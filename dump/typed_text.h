@@ -1,6 +1,7 @@
 #ifndef DUMP_TYPED_TEXT_H_
 #define DUMP_TYPED_TEXT_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,12 +9,18 @@
 
 namespace dump {
 
-// The CP437 text that `typed`, given in the character set of the user's locale, stands for: each
-// character becomes the CP437 byte that the console shows in that form, so that what the user sees
-// printed is what he types. ASCII stays itself. In UTF-8, a capital letter that code page 437
-// lacks (Á, Ó...) becomes its small letter, which it has: the text is matched without regard to
-// case anyway. False, `cp437` holding what was taken, when a character has no CP437 byte.
-bool TypedTextToCp437(const text::OutputCharset& charset, std::string_view typed, std::string& cp437);
+// Whether a text typed on the command line could be taken into CP437.
+enum class [[nodiscard]] TypedText : std::uint8_t{
+    kTaken,        // the CP437 text holds it
+    kNotInLocale,  // bytes that are no characters of the locale's set: typed in another one
+    kNotInCp437,   // a character that code page 437 lacks, and that no letter of it stands for
+};
+
+// The CP437 text that `typed`, given in the character set of the user's locale, stands for,
+// converted through Unicode. A letter that code page 437 lacks in this case (Á, Ó...) becomes its
+// small letter, which it has, and a combining accent is dropped: searches ignore case and accents
+// anyway. `cp437` holds what was taken up to the first character that could not be.
+TypedText TypedTextToCp437(const text::OutputCharset& charset, std::string_view typed, std::string& cp437);
 
 }  // namespace dump
 

@@ -52,7 +52,8 @@ void DumpAndImport(platform::MemoryFileSystem& files, const std::string& table, 
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"--list"}, {"--count", "--text", "a"}, {"-o", kExport}}) {
     const dump::DumpOutcome outcome = dump::RunDumpmsg(arguments, kProgram, files, output, errors, 0);
-    Check(outcome == dump::DumpOutcome::kDone || outcome == dump::DumpOutcome::kArchiveFailed,
+    Check(outcome == dump::DumpOutcome::kDone || outcome == dump::DumpOutcome::kNoneFound ||
+              outcome == dump::DumpOutcome::kArchiveFailed,
           "dumpmsg reads or refuses");
     Check(files.Contents(kTable) == table && files.Contents(kMemo) == memo, "dumpmsg only reads");
     if (arguments.size() == 2 && arguments[0] == "-o") {
@@ -63,7 +64,7 @@ void DumpAndImport(platform::MemoryFileSystem& files, const std::string& table, 
   Check(files.Contents(kExport).back() == '\x1A', "an export ends with Ctrl-Z");
   platform::FixedClock clock({2024, 3, 5});
   platform::RecordingConsole console;
-  Check(import::RunImport({kExport}, "/copy/loadmsg", files, clock, console) == import::ImportOutcome::kDone,
+  Check(import::RunImport({{kExport}}, "/copy/loadmsg", files, clock, console) == import::ImportOutcome::kDone,
         "loadmsg reads the export to its end");
 }
 

@@ -118,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckBodyReading(files);
 
   platform::RecordingConsole plain;
-  Check(import::RunImport({kExport}, kProgram, files, clock, plain) == import::ImportOutcome::kDone,
+  Check(import::RunImport({{kExport}}, kProgram, files, clock, plain) == import::ImportOutcome::kDone,
         "an import into memory reads the export to its end");
   CheckConsole(plain.Output(), false);
   const std::uint32_t firstCount = CheckArchive(files);
 
   // The same export again, into the table just written, with -d.
   platform::RecordingConsole utf8(true);
-  const import::ImportRequest deleting{kExport, /*deleteAfter=*/true};
+  const import::ImportRequest deleting{{kExport}, /*deleteAfter=*/true};
   Check(import::RunImport(deleting, kProgram, files, clock, utf8) == import::ImportOutcome::kDone,
         "the table the first run wrote opens again");
   CheckConsole(utf8.Output(), true);

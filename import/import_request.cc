@@ -5,9 +5,10 @@ namespace {
 
 bool IsOption(const std::string& argument) { return !argument.empty() && argument[0] == '-'; }
 
-ImportRequest Refused(Refusal refusal) {
+ImportRequest Refused(Refusal refusal, const std::string& unknownOption = {}) {
   ImportRequest request;
   request.refusal = refusal;
+  request.unknownOption = unknownOption;
   return request;
 }
 
@@ -18,20 +19,18 @@ ImportRequest ParseImportRequest(const std::vector<std::string>& arguments) {
   request.standardOption = platform::FindStandardOption(arguments);
   if (request.standardOption != platform::StandardOption::kNone) return request;
   if (arguments.empty()) return Refused(Refusal::kNoArguments);
-  const std::string* exportName = nullptr;  // the first file name among the arguments
   bool optionsEnded = false;
   for (const std::string& argument : arguments) {
     if (!optionsEnded && argument == platform::kEndOfOptions) {
       optionsEnded = true;
     } else if (!optionsEnded && IsOption(argument)) {
-      if (argument != "-d" && argument != "-D") return Refused(Refusal::kUnknownOption);
+      if (argument != "-d" && argument != "-D") return Refused(Refusal::kUnknownOption, argument);
       request.deleteAfter = true;
-    } else if (exportName == nullptr) {
-      exportName = &argument;
+    } else {
+      request.exportNames.push_back(argument);
     }
   }
-  if (exportName == nullptr) return Refused(Refusal::kNoFileName);
-  request.exportName = *exportName;
+  if (request.exportNames.empty()) return Refused(Refusal::kNoFileName);
   return request;
 }
 

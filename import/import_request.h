@@ -18,18 +18,20 @@ enum class Refusal : std::uint8_t {
 };
 
 // What one loadmsg command line asks for. A standard option is answered, and nothing else of the
-// line counts; otherwise a refused line imports nothing, and a sound one is the import it describes.
+// line counts; otherwise a refused line imports nothing, and a sound one is the import it describes:
+// each export in turn, in the order given.
 struct ImportRequest {
-  std::string exportName;    // the first file name, as typed: another case is another file
-  bool deleteAfter = false;  // -d: delete the export once every message in it is stored
+  std::vector<std::string> exportNames;  // as typed: another case is another file; at least one
+  bool deleteAfter = false;              // -d: delete each export once every message in it is stored
   platform::StandardOption standardOption = platform::StandardOption::kNone;
   std::optional<Refusal> refusal = std::nullopt;
+  std::string unknownOption = {};  // for Refusal::kUnknownOption, the argument refused
 };
 
 // The arguments after the program's path. --help, -h and --version answer wherever they stand
 // before the first "--" (platform/standard_options.h), which ends the options. Before it -d and -D
-// are the only options, anywhere before the file name or after it; the first other argument is the
-// file name, and later ones are ignored.
+// are the only options, anywhere among the file names; every other argument is a file name, the
+// same name given twice included.
 ImportRequest ParseImportRequest(const std::vector<std::string>& arguments);
 
 }  // namespace import

@@ -20,8 +20,9 @@ ImportOutcome RunLoadmsg(const std::vector<std::string>& arguments, const platfo
   switch (request.standardOption) {
     case platform::StandardOption::kHelp:
       platform::Print(output, import_texts::kTitle);
-      PrintUsage(output);
-      platform::Print(output, import_texts::kUsageOptions);
+      platform::Print(output, import_texts::kHelp);
+      platform::Print(output, platform::kWhereFilesLiveHelp);
+      platform::Print(output, import_texts::kHelpEnd);
       return ImportOutcome::kDone;
     case platform::StandardOption::kVersion:
       platform::Print(output, import_texts::kVersion);
@@ -30,20 +31,30 @@ ImportOutcome RunLoadmsg(const std::vector<std::string>& arguments, const platfo
       break;
   }
   if (request.refusal) {
-    if (*request.refusal == Refusal::kNoArguments) {
-      platform::Print(output, import_texts::kTitle);
-      PrintUsage(output);
-    } else {
-      PrintUsage(errors);
+    switch (*request.refusal) {
+      case Refusal::kNoArguments:
+        platform::Print(output, import_texts::kTitle);
+        PrintUsage(output);
+        break;
+      case Refusal::kUnknownOption:
+        platform::Print(errors, import_texts::kUnknownOption, {text::FileName(request.unknownOption)});
+        PrintUsage(errors);
+        break;
+      case Refusal::kNoFileName:
+        PrintUsage(errors);
+        break;
     }
     return ImportOutcome::kUsage;
   }
-  if (location.inDataDirectory && !directories.MakeDirectories(location.dataDirectory)) {
-    // As for a MSG.DBF that cannot be opened: the archive has no place.
-    platform::Print(output, import_texts::kTitle);
-    return ReportFailure(RunFailure::kArchiveNotOpened, location.dataDirectory, output);
+  if (location.inDataDirectory) {
+    ForgetFailureReason();
+    if (!directories.MakeDirectories(location.dataDirectory)) {
+      // As for a MSG.DBF that cannot be opened: the archive has no place.
+      platform::Print(output, import_texts::kTitle);
+      return ReportFailure(RunFailure::kArchiveNotOpened, location.dataDirectory, NotedFailureReason(), output, errors);
+    }
   }
-  return RunImport(request, location.programPath, fileSystem, clock, output);
+  return RunImport(request, location.programPath, fileSystem, clock, output, errors);
 }
 
 }  // namespace import

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "build_config.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_directory_maker.h"
 #include "testing/memory_file_system.h"
@@ -50,10 +51,24 @@ class LoadmsgProgramTest : public ::testing::Test {
 };
 
 TEST_F(LoadmsgProgramTest, OptionsAnswerOnTheirOwnStreamAndTouchNothing) {
-  const std::string help = kTitle + kUsage +
-                           "     --: Lo que sigue es el nombre del fichero, aunque empiece por -.\n"
-                           "     -h, --help: Muestra esta ayuda.\n"
-                           "     --version: Muestra la versi\xA2n del programa.\n";  // versión
+  const std::string help =
+      kTitle +
+      "uso: loadmsg [-d] [--] <fichero texto>...\n\n"
+      "Guarda en MSG.DBF los mensajes de cada fichero de texto, en el orden dado.\n\n"
+      "     -d: Borra cada fichero de texto cuyos mensajes se guardaron todos.\n"
+      "     --: Lo que sigue son nombres de fichero, aunque empiecen por -.\n"
+      "     -h, --help: Muestra esta ayuda.\n"
+      "     --version: Muestra la versi\xA2n del programa.\n\n"                        // versión
+      "MSG.DBF, MSG.DBT y SNAPMSG.INI est\xA0n en el directorio del programa, o en\n"  // están
+      "~/.local/share/snapmsg si el programa est\xA0 en " ARCHIVE_INSTALL_BINDIR
+      " o en el PATH.\n\n"  // está
+      "     SNAPMSG_DIR: El directorio de esos ficheros, en lugar del del programa.\n\n"
+      "C\xA2\x64igos de salida:\n"                                                      // Códigos
+      "     0: Ficheros le\xA1\x64os hasta el final, o ayuda o versi\xA2n mostrada.\n"  // leídos, versión
+      "     1: Sin argumentos, una opci\xA2n desconocida o ning\xA3n fichero.\n"        // opción, ningún
+      "     2: Un fichero de texto no se pudo abrir, leer hasta el final o borrar.\n"
+      "     3: MSG.DBF, MSG.DBT o su directorio no se pudo abrir, crear o grabar.\n";
+  const std::string unknown = "loadmsg: opci\xA2n desconocida: ";  // opción
   const struct {
     std::vector<std::string> arguments;
     ImportOutcome exitCode;
@@ -66,8 +81,9 @@ TEST_F(LoadmsgProgramTest, OptionsAnswerOnTheirOwnStreamAndTouchNothing) {
       // Wherever they stand before "--", after an unknown option too.
       {{"-x", "--help"}, ImportOutcome::kDone, help, ""},
       {{"-d", "/in/export.txt", "--version", "--"}, ImportOutcome::kDone, "loadmsg 1.0\n", ""},
-      {{"-x", "/in/export.txt"}, ImportOutcome::kUsage, "", kUsage},
-      {{"-x", "--", "--help"}, ImportOutcome::kUsage, "", kUsage},
+      {{"-x", "/in/export.txt"}, ImportOutcome::kUsage, "", unknown + "-x\n" + kUsage},
+      {{"/in/export.txt", "--quiet", "-z"}, ImportOutcome::kUsage, "", unknown + "--quiet\n" + kUsage},
+      {{"-x", "--", "--help"}, ImportOutcome::kUsage, "", unknown + "-x\n" + kUsage},
       {{"-d"}, ImportOutcome::kUsage, "", kUsage},
       {{}, ImportOutcome::kUsage, kTitle + kUsage, ""},  // no arguments at all: the usage on standard output
   };
@@ -98,7 +114,7 @@ TEST_F(LoadmsgProgramTest, DataDirectoryThatCannotBeMadeFailsAsAnUnusableTable) 
   directories.FailFor(kData);
   EXPECT_EQ(ImportOutcome::kStorageFailed, Run({"-d", "/in/export.txt"}, installed));
   EXPECT_EQ(kTitle + "Error abriendo el fichero " + kData + "\n", output.Output());
-  EXPECT_EQ("", errors.Output());
+  EXPECT_EQ("loadmsg: " + kData + ": Permission denied\n", errors.Output());
   EXPECT_FALSE(files.Exists(kData + "/MSG.DBF"));
   EXPECT_TRUE(files.Exists("/in/export.txt"));
 }

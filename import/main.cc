@@ -1,4 +1,4 @@
-// loadmsg: imports an export of messages into MSG.DBF and MSG.DBT in the program directory.
+// loadmsg: imports exports of messages into MSG.DBF and MSG.DBT in the program directory.
 
 #include <cstdio>
 #include <string>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   platform::PosixDirectoryMaker directories;
   platform::SystemClock clock;
   platform::StdoutConsole console;
-  platform::StderrConsole errors;
+  platform::StderrConsole errors;  // each of its lines after what waits in standard output
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const import::ImportOutcome outcome = import::RunLoadmsg(arguments, platform::FindProgramLocation(argv[0]),
                                                            fileSystem, directories, clock, console, errors);

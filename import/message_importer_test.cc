@@ -70,9 +70,11 @@ struct Stored {
 
 class MessageImporterTest : public ::testing::Test {
  protected:
-  ImportOutcome Run(const std::string& exportText, const ImportRequest& request = {kExport}) {
+  MessageImporterTest() { files.AddDirectory("/mail"); }
+
+  ImportOutcome Run(const std::string& exportText, const ImportRequest& request = {{kExport}}) {
     files.SetContents(kExport, exportText);
-    return RunImport(request, kProgram, files, clock, console);
+    return RunImport(request, kProgram, files, clock, console, errors);
   }
 
   std::vector<Stored> Records() const {
@@ -107,6 +109,7 @@ class MessageImporterTest : public ::testing::Test {
   platform::MemoryFileSystem files;
   platform::FixedClock clock{{2024, 3, 5}};
   platform::RecordingConsole console;
+  platform::RecordingConsole errors;
 };
 
 TEST_F(MessageImporterTest, StoresEachMessageWithItsHeaderAndBody) {
@@ -235,7 +238,7 @@ TEST_F(MessageImporterTest, RejectsMessagesWithBrokenHeadersAndGoesOn) {
     console.Clear();
     Message good;
     good.subject = "Bien";
-    ASSERT_EQ(ImportOutcome::kDone, Run(c.message + Export(good), {kExport, /*deleteAfter=*/true}));
+    ASSERT_EQ(ImportOutcome::kDone, Run(c.message + Export(good), {{kExport}, /*deleteAfter=*/true}));
     EXPECT_EQ(Opening() + c.errorLine + "NOTICIA: Bien\n" + c.lastLines +
                   "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n",
               console.Output());
@@ -318,39 +321,48 @@ TEST_F(MessageImporterTest, ReadsExportsWithBareLineFeeds) {
 TEST_F(MessageImporterTest, PairThatDoesNotBelongTogetherStopsBeforeAnyMessage) {
   ASSERT_EQ(ImportOutcome::kDone, Run(Export(Message())));
   const std::string table0 = files.Contents(kTable), memo0 = files.Contents(kMemo);
+  const std::string foreignMemo = "no es el fichero de memos de la tabla";
   const struct {
     const char* name;
     std::function<void(platform::MemoryFileSystem&)> damage;
     const char* refused;  // the file named
+    std::string reason;
   } cases[] = {
-      {"MSG.DBT missing while MSG.DBF counts records", [](auto& disk) { (void)disk.Remove(kMemo); }, kMemo},
+      {"MSG.DBT missing while MSG.DBF counts records", [](auto& disk) { (void)disk.Remove(kMemo); }, kMemo,
+       "no existe, y MSG.DBF tiene registros"},
       {"MSG.DBT a directory",
        [](auto& disk) {
          (void)disk.Remove(kMemo);
          disk.AddDirectory(kMemo);
        },
-       kMemo},
-      {"MSG.DBT another file", [](auto& disk) { disk.SetContents(kMemo, std::string(3000, 'x')); }, kMemo},
-      {"MSG.DBT cannot be opened", [](auto& disk) { disk.FailOpen(kMemo); }, kMemo},
-      {"MSG.DBT ends before the last memo", [](auto& disk) { disk.Truncate(kMemo, 400); }, kMemo},
+       kMemo, foreignMemo},
+      {"MSG.DBT another file", [](auto& disk) { disk.SetContents(kMemo, std::string(3000, 'x')); }, kMemo, foreignMemo},
+      {"MSG.DBT cannot be opened", [](auto& disk) { disk.FailOpen(kMemo); }, kMemo, "Permission denied"},
+      {"MSG.DBT ends before the last memo", [](auto& disk) { disk.Truncate(kMemo, 400); }, kMemo, foreignMemo},
       {"MSG.DBF of another layout",
-       [&](auto& disk) { disk.SetContents(kTable, std::string(table0).replace(0, 1, "\x03")); }, kTable},
+       [&](auto& disk) { disk.SetContents(kTable, std::string(table0).replace(0, 1, "\x03")); }, kTable,
+       "no es una tabla de mensajes"},
+      {"MSG.DBF locked by another program", [](auto& disk) { disk.HoldLockElsewhere(kTable); }, kTable,
+       "Resource temporarily unavailable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::MemoryFileSystem disk;
+    disk.AddDirectory("/mail");
     disk.SetContents(kTable, table0);
     disk.SetContents(kMemo, memo0);
     disk.SetContents(kExport, Export(Message()));
     c.damage(disk);
     const std::string table = disk.Contents(kTable), memo = disk.Contents(kMemo);
     console.Clear();
+    errors.Clear();
     ASSERT_EQ(ImportOutcome::kStorageFailed,
-              RunImport({kExport, /*deleteAfter=*/true}, kProgram, disk, clock, console));
+              RunImport({{kExport}, /*deleteAfter=*/true}, kProgram, disk, clock, console, errors));
     EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
                   "Leyendo el fichero /in/export.txt\n" + "Escribiendo el fichero /mail/MSG.DBF\n\n" +
                   "Error abriendo el fichero " + c.refused + "\n",
               console.Output());
+    EXPECT_EQ(std::string("loadmsg: ") + c.refused + ": " + c.reason + "\n", errors.Output());
     EXPECT_EQ(table, disk.Contents(kTable));
     EXPECT_EQ(memo, disk.Contents(kMemo));
     EXPECT_TRUE(disk.Exists(kExport));
@@ -374,7 +386,7 @@ TEST_F(MessageImporterTest, DeletesTheExportOnlyWhenEverythingWasStored) {
     files.Remove(kTable);
     files.Remove(kMemo);
     console.Clear();
-    ASSERT_EQ(ImportOutcome::kDone, Run(c.text, {kExport, /*deleteAfter=*/true}));
+    ASSERT_EQ(ImportOutcome::kDone, Run(c.text, {{kExport}, /*deleteAfter=*/true}));
     EXPECT_EQ(!c.deleted, files.Exists(kExport));
     const std::string last = c.deleted ? "\nBorrando el fichero /in/export.txt\n"
                                        : "\nNo se borra el fichero /in/export.txt: hay mensajes sin guardar\n";
@@ -383,34 +395,269 @@ TEST_F(MessageImporterTest, DeletesTheExportOnlyWhenEverythingWasStored) {
 }
 
 TEST_F(MessageImporterTest, ExportThatCannotBeOpenedIsReported) {
-  const ImportRequest requests[] = {{"/in/missing.txt"}, {"", /*deleteAfter=*/true}};
-  for (const ImportRequest& request : requests) {
-    SCOPED_TRACE(request.exportName);
+  files.AddDirectory("/in/exports");
+  files.SetContents("/in/locked.txt", Export(Message()));
+  files.FailOpen("/in/locked.txt");
+  const struct {
+    ImportRequest request;
+    const char* reason;
+  } cases[] = {
+      {{{"/in/missing.txt"}}, "No such file or directory"},
+      {{{""}, /*deleteAfter=*/true}, "No such file or directory"},
+      {{{"/in/exports"}}, "Is a directory"},
+      {{{"/in/locked.txt"}, /*deleteAfter=*/true}, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.exportNames.front());
     console.Clear();
-    EXPECT_EQ(ImportOutcome::kExportFailed, RunImport(request, kProgram, files, clock, console));
-    EXPECT_EQ(
-        "LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\nError abriendo el fichero " + request.exportName + "\n",
-        console.Output());
+    errors.Clear();
+    EXPECT_EQ(ImportOutcome::kExportFailed, RunImport(c.request, kProgram, files, clock, console, errors));
+    EXPECT_EQ("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\nError abriendo el fichero " +
+                  c.request.exportNames.front() + "\n",
+              console.Output());
+    EXPECT_EQ("loadmsg: " + c.request.exportNames.front() + ": " + c.reason + "\n", errors.Output());
   }
+  EXPECT_TRUE(files.Exists("/in/locked.txt"));
   // Names are used as typed: a lower-case name is not another file's.
   files.SetContents("/in/EXPORT.TXT", Export(Message()));
   console.Clear();
   EXPECT_EQ(ImportOutcome::kExportFailed,
-            RunImport({"/in/export.TXT", /*deleteAfter=*/true}, kProgram, files, clock, console));
+            RunImport({{"/in/export.TXT"}, /*deleteAfter=*/true}, kProgram, files, clock, console));
   EXPECT_TRUE(files.Exists("/in/EXPORT.TXT"));
   EXPECT_FALSE(files.Exists(kTable));
 }
 
 TEST_F(MessageImporterTest, TableThatCannotBeOpenedStopsBeforeAnyMessage) {
   files.SetContents(kTable, "not a dBase table at all, but something else entirely");
-  ASSERT_EQ(ImportOutcome::kStorageFailed, Run(Export(Message()), {kExport, /*deleteAfter=*/true}));
+  ASSERT_EQ(ImportOutcome::kStorageFailed, Run(Export(Message()), {{kExport}, /*deleteAfter=*/true}));
   EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
                 "Leyendo el fichero /in/export.txt\n" + "Escribiendo el fichero /mail/MSG.DBF\n\n" +
                 "Error abriendo el fichero /mail/MSG.DBF\n",
             console.Output());
+  EXPECT_EQ("loadmsg: /mail/MSG.DBF: no es una tabla de mensajes\n", errors.Output());
   EXPECT_EQ("not a dBase table at all, but something else entirely", files.Contents(kTable));
   EXPECT_FALSE(files.Exists(kMemo));
   EXPECT_TRUE(files.Exists(kExport));
+}
+
+// A file of the archive that could not be made names its directory when the directory is missing
+// or refuses new files; any other failure names the file.
+TEST_F(MessageImporterTest, ArchiveDirectoryThatIsMissingOrRefusesFilesIsNamed) {
+  ASSERT_EQ(ImportOutcome::kDone, Run(Export(Message())));
+  const std::string table0 = files.Contents(kTable);
+  const struct {
+    const char* name;
+    std::function<void(platform::MemoryFileSystem&)> setUp;
+    bool created;       // the line "Creando el fichero" comes first
+    const char* named;  // on the error line and the reason line
+    const char* reason;
+  } cases[] = {
+      {"a directory that is not there",
+       [](auto& disk) { disk.FailCreate(kMemo); },  // the twin makes files anywhere: here it may not
+       false, "/mail", "Permission denied"},
+      {"a directory the user may not write to",
+       [](auto& disk) {
+         disk.AddDirectory("/mail");
+         disk.FailCreate(kMemo);
+       },
+       false, "/mail", "Permission denied"},
+      {"MSG.DBT there, MSG.DBF not to be made",
+       [](auto& disk) {
+         disk.AddDirectory("/mail");
+         disk.SetContents(kMemo, std::string(512, '\0'));
+         disk.FailCreate(kTable);
+       },
+       true, "/mail", "Permission denied"},
+      {"a disk that fails while MSG.DBT is made",
+       [](auto& disk) {
+         disk.AddDirectory("/mail");
+         disk.CutPowerAt(0);
+       },
+       false, kMemo, "Input/output error"},
+      {"MSG.DBF there, not to be opened",
+       [&](auto& disk) {
+         disk.AddDirectory("/mail");
+         disk.SetContents(kTable, table0);
+         disk.FailOpen(kTable);
+       },
+       false, kTable, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem disk;
+    disk.SetContents(kExport, Export(Message()));
+    c.setUp(disk);
+    console.Clear();
+    errors.Clear();
+    ASSERT_EQ(ImportOutcome::kStorageFailed,
+              RunImport({{kExport}, /*deleteAfter=*/true}, kProgram, disk, clock, console, errors));
+    EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
+                  "Leyendo el fichero /in/export.txt\n" + (c.created ? "Creando el fichero /mail/MSG.DBF\n" : "") +
+                  "Escribiendo el fichero /mail/MSG.DBF\n\n" + "Error abriendo el fichero " + c.named + "\n",
+              console.Output());
+    EXPECT_EQ(std::string("loadmsg: ") + c.named + ": " + c.reason + "\n", errors.Output());
+    EXPECT_TRUE(disk.Exists(kExport));
+  }
+}
+
+// Several exports go into the one table in the order given, each with its own lines; one that
+// cannot be opened is told, with its reason right after its line, and the next one is read. With -d
+// each export whose messages were all stored goes, once the table is committed.
+TEST_F(MessageImporterTest, SeveralExportsGoIntoOneTableInTheirOrder) {
+  Message first, second, rejected, third;
+  first.subject = "Uno";
+  second.subject = "Dos";
+  rejected.date = "13 Apr 96";
+  third.area = "PROGRAMACION";
+  third.subject = "Tres";
+  files.SetContents("/in/a.txt", Export(first) + Export(second));
+  files.SetContents("/in/b.txt", Export(rejected) + Export(third));
+  files.SetContents("/in/c.txt", "");
+  const ImportRequest request{{"/in/a.txt", "/in/missing.txt", "/in/b.txt", "/in/c.txt"}, /*deleteAfter=*/true};
+  // Standard output and standard error on one terminal.
+  ASSERT_EQ(ImportOutcome::kExportFailed, RunImport(request, kProgram, files, clock, console, console));
+  EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") +
+                "Leyendo el fichero /in/a.txt\n"
+                "Creando el fichero /mail/MSG.DBF\n"
+                "Escribiendo el fichero /mail/MSG.DBF\n\n"
+                "NOTICIA: Uno\n"
+                "NOTICIA: Dos\n"
+                "Error abriendo el fichero /in/missing.txt\n"
+                "loadmsg: /in/missing.txt: No such file or directory\n"
+                "Leyendo el fichero /in/b.txt\n"
+                "Error leyendo FECHA en mensaje del \xA0rea NOTICIA\n"  // área
+                "PROGRAMACION: Tres\n"
+                "\nRevise la secci\xA2n [Fecha] de /mail/SNAPMSG.INI. Mensajes sin fecha legible: 1\n"  // sección
+                "Leyendo el fichero /in/c.txt\n"
+                "\nBorrando el fichero /in/a.txt\n"
+                "\nNo se borra el fichero /in/b.txt: hay mensajes sin guardar\n"
+                "\nBorrando el fichero /in/c.txt\n"
+                "\n3 mensajes guardados, 1 rechazados\n",
+            console.Output());
+  const auto records = Records();
+  ASSERT_EQ(3u, records.size());
+  EXPECT_EQ(Field("Uno", 75), records[0].subject);
+  EXPECT_EQ(Field("Dos", 75), records[1].subject);
+  EXPECT_EQ(Field("PROGRAMACION", 30), records[2].area);
+  EXPECT_FALSE(files.Exists("/in/a.txt"));
+  EXPECT_TRUE(files.Exists("/in/b.txt"));
+  EXPECT_FALSE(files.Exists("/in/c.txt"));
+
+  // Without -d, every export stays; the outcome is the worst of them.
+  const struct {
+    std::vector<std::string> later;
+    ImportOutcome outcome;
+  } cases[] = {
+      {{"/in/b.txt"}, ImportOutcome::kDone},
+      {{"/in/missing.txt", "/in/b.txt"}, ImportOutcome::kExportFailed},
+      {{"/in/b.txt", "/in/missing.txt"}, ImportOutcome::kExportFailed},
+  };
+  files.SetContents("/in/a.txt", Export(first));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.later.front());
+    console.Clear();
+    ImportRequest again{{"/in/a.txt"}};
+    again.exportNames.insert(again.exportNames.end(), c.later.begin(), c.later.end());
+    EXPECT_EQ(c.outcome, RunImport(again, kProgram, files, clock, console, errors));
+    const std::string last = "\n2 mensajes guardados, 1 rechazados\n";
+    EXPECT_EQ(last, console.Output().substr(console.Output().size() - last.size()));
+    EXPECT_TRUE(files.Exists("/in/a.txt"));
+    EXPECT_TRUE(files.Exists("/in/b.txt"));
+  }
+}
+
+// A read error ends its export only: what was read whole of it is stored, the message it cut is
+// neither stored nor told, the export stays, and the next export is read.
+TEST_F(MessageImporterTest, ReadErrorInOneExportLetsTheNextOneBeRead) {
+  Message big, next;
+  big.body.assign(500, std::string(80, 'b'));  // 41 KB: the fifth message is cut by the read error
+  next.area = "OTRA";
+  next.subject = "Siguiente";
+  std::string text;
+  for (int index = 0; index < 6; ++index) text += Export(big);
+  files.SetContents("/in/a.txt", text);
+  files.FailReadsAfter("/in/a.txt", 200 * 1024);
+  files.SetContents("/in/b.txt", Export(next));
+  const ImportRequest request{{"/in/a.txt", "/in/b.txt"}, /*deleteAfter=*/true};
+  ASSERT_EQ(ImportOutcome::kExportFailed, RunImport(request, kProgram, files, clock, console, errors));
+  std::string progress;
+  for (int index = 0; index < 4; ++index) progress += "NOTICIA: Hola a todos\n";
+  EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") + "Leyendo el fichero /in/a.txt\n" +
+                "Creando el fichero /mail/MSG.DBF\n" + "Escribiendo el fichero /mail/MSG.DBF\n\n" + progress +
+                "Error leyendo el fichero /in/a.txt\n" + "Leyendo el fichero /in/b.txt\n" + "OTRA: Siguiente\n" +
+                "\nBorrando el fichero /in/b.txt\n" + "\n5 mensajes guardados, 0 rechazados\n",
+            console.Output());
+  EXPECT_EQ("loadmsg: /in/a.txt: Input/output error\n", errors.Output());
+  EXPECT_TRUE(files.Exists("/in/a.txt"));
+  EXPECT_FALSE(files.Exists("/in/b.txt"));
+  const msgdb::ArchiveReading reading = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
+  ASSERT_TRUE(reading.IsSound()) << reading.problem;
+  ASSERT_EQ(5u, reading.count);
+  for (std::size_t index = 0; index < 4; ++index) EXPECT_EQ(500u * 82, reading.memos[index].size());
+  EXPECT_EQ(Field("OTRA", 30), Records()[4].area);
+}
+
+// Once the archive fails, nothing more can be stored: no later export is read, and only an export
+// read whole before the failure, whose records were all committed, goes with -d.
+TEST_F(MessageImporterTest, ArchiveFailureStopsTheRun) {
+  Message small, big;
+  small.area = "PRIMERO";
+  big.body.assign(msgdb::kMessageBatchBytes * 45 / 100 / 87, std::string(85, 'b'));
+  std::string bigExport;
+  for (int index = 0; index < 8; ++index) bigExport += Export(big);
+  const ImportRequest request{{"/in/a.txt", "/in/b.txt", "/in/c.txt"}, /*deleteAfter=*/true};
+
+  // A table that is refused: not even the first export is read.
+  platform::MemoryFileSystem refusing;
+  refusing.AddDirectory("/mail");
+  refusing.SetContents(kTable, "not a dBase table at all, but something else entirely");
+  for (const char* name : {"/in/a.txt", "/in/b.txt", "/in/c.txt"}) refusing.SetContents(name, Export(small));
+  ASSERT_EQ(ImportOutcome::kStorageFailed, RunImport(request, kProgram, refusing, clock, console, errors));
+  EXPECT_EQ(std::string("LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n") + "Leyendo el fichero /in/a.txt\n" +
+                "Escribiendo el fichero /mail/MSG.DBF\n\n" + "Error abriendo el fichero /mail/MSG.DBF\n" +
+                "\n0 mensajes guardados, 0 rechazados\n",
+            console.Output());
+  EXPECT_EQ("loadmsg: /mail/MSG.DBF: no es una tabla de mensajes\n", errors.Output());
+  for (const char* name : {"/in/a.txt", "/in/b.txt", "/in/c.txt"}) EXPECT_TRUE(refusing.Exists(name)) << name;
+
+  // The disk fills up while the second export is read: in the second batch, after the first one
+  // with the first export's record, or in the first batch already.
+  const struct {
+    const char* name;
+    long memoBytes;
+    std::uint32_t stored;  // the records that reach the archive, at the least
+    std::string line;      // the first export's with -d
+  } cases[] = {
+      {"in the second batch", static_cast<long>(msgdb::kMessageBatchBytes * 3 / 2), 2,
+       "\nBorrando el fichero /in/a.txt\n"},
+      {"in the first batch", static_cast<long>(msgdb::kMessageBatchBytes / 10), 0,
+       "\nNo se borra el fichero /in/a.txt: hay mensajes sin guardar\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem full;
+    full.AddDirectory("/mail");
+    full.LimitGrowth(kMemo, c.memoBytes);
+    full.SetContents("/in/a.txt", Export(small));
+    full.SetContents("/in/b.txt", bigExport);
+    full.SetContents("/in/c.txt", Export(small));
+    console.Clear();
+    errors.Clear();
+    ASSERT_EQ(ImportOutcome::kStorageFailed, RunImport(request, kProgram, full, clock, console, errors));
+    const msgdb::ArchiveReading reading = msgdb::ReadArchive(full.Contents(kTable), full.Contents(kMemo));
+    ASSERT_TRUE(reading.IsSound()) << reading.problem;
+    ASSERT_GE(reading.count, c.stored);
+    ASSERT_LT(reading.count, c.stored == 0 ? 1u : 9u);
+    const std::string& output = console.Output();
+    const std::string last = "Error grabando el fichero /mail/MSG.DBT\n" + c.line + "\n" +
+                             std::to_string(reading.count) + " mensajes guardados, 0 rechazados\n";
+    EXPECT_EQ(last, output.substr(output.size() - last.size()));
+    EXPECT_EQ(std::string::npos, output.find("/in/c.txt"));
+    EXPECT_EQ("", errors.Output());
+    EXPECT_EQ(c.stored == 0, full.Exists("/in/a.txt"));
+    EXPECT_TRUE(full.Exists("/in/b.txt"));
+    EXPECT_TRUE(full.Exists("/in/c.txt"));
+  }
 }
 
 TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
@@ -440,7 +687,7 @@ TEST_F(MessageImporterTest, WriteFailureStopsTheImportAndKeepsWhatWasStored) {
     disk.SetContents(kExport, text);
     console.Clear();
     ASSERT_EQ(ImportOutcome::kStorageFailed,
-              RunImport({kExport, /*deleteAfter=*/true}, kProgram, disk, clock, console));
+              RunImport({{kExport}, /*deleteAfter=*/true}, kProgram, disk, clock, console));
     const std::string& output = console.Output();
     EXPECT_EQ(c.line, output.substr(output.size() - c.line.size()));
     EXPECT_TRUE(disk.Exists(kExport));
@@ -502,8 +749,8 @@ TEST_F(MessageImporterTest, SurvivesRandomExports) {
     platform::MemoryFileSystem disk;
     disk.SetContents(kExport, text);
     platform::RecordingConsole quiet;
-    ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
-    ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));  // reopens what it wrote
+    ASSERT_EQ(ImportOutcome::kDone, RunImport({{kExport}}, kProgram, disk, clock, quiet));
+    ASSERT_EQ(ImportOutcome::kDone, RunImport({{kExport}}, kProgram, disk, clock, quiet));  // reopens what it wrote
   }
 }
 
@@ -525,10 +772,12 @@ TEST_F(MessageImporterTest, ReadErrorStopsTheImportAndKeepsWhatWasStored) {
   for (int index = 0; index < 6; ++index) text += Export(big);
   files.SetContents(kExport, text);
   files.FailReadsAfter(kExport, 200 * 1024);
-  ASSERT_EQ(ImportOutcome::kExportFailed, RunImport({kExport, /*deleteAfter=*/true}, kProgram, files, clock, console));
+  ASSERT_EQ(ImportOutcome::kExportFailed,
+            RunImport({{kExport}, /*deleteAfter=*/true}, kProgram, files, clock, console, errors));
   const std::string& output = console.Output();
   const std::string last = "Error leyendo el fichero /in/export.txt\n";
   EXPECT_EQ(last, output.substr(output.size() - last.size()));
+  EXPECT_EQ("loadmsg: /in/export.txt: Input/output error\n", errors.Output());
   EXPECT_TRUE(files.Exists(kExport));
   const msgdb::ArchiveReading reading = msgdb::ReadArchive(files.Contents(kTable), files.Contents(kMemo));
   ASSERT_TRUE(reading.IsSound()) << reading.problem;
@@ -540,18 +789,22 @@ TEST_F(MessageImporterTest, ReadErrorStopsTheImportAndKeepsWhatWasStored) {
   files.FailReadsAfter(kExport, 200 * 1024);
   files.FailClose(kTable);
   console.Clear();
-  ASSERT_EQ(ImportOutcome::kStorageFailed, RunImport({kExport, /*deleteAfter=*/true}, kProgram, files, clock, console));
-  const std::string both = "Error grabando el fichero /mail/MSG.DBF\nError leyendo el fichero /in/export.txt\n";
+  ASSERT_EQ(ImportOutcome::kStorageFailed,
+            RunImport({{kExport}, /*deleteAfter=*/true}, kProgram, files, clock, console));
+  const std::string both =
+      "Error grabando el fichero /mail/MSG.DBF\nError leyendo el fichero /in/export.txt\n"
+      "loadmsg: /in/export.txt: Input/output error\n";
   EXPECT_EQ(both, console.Output().substr(console.Output().size() - both.size()));
   EXPECT_TRUE(files.Exists(kExport));
 }
 
 TEST_F(MessageImporterTest, ExportThatCannotBeDeletedIsReported) {
   files.FailRemove(kExport);
-  ASSERT_EQ(ImportOutcome::kExportFailed, Run(Export(Message()), {kExport, /*deleteAfter=*/true}));
+  ASSERT_EQ(ImportOutcome::kExportFailed, Run(Export(Message()), {{kExport}, /*deleteAfter=*/true}));
   EXPECT_EQ(Opening() + "NOTICIA: Hola a todos\n" + "\nBorrando el fichero /in/export.txt\n" +
                 "Error borrando el fichero /in/export.txt\n",
             console.Output());
+  EXPECT_EQ("loadmsg: /in/export.txt: Permission denied\n", errors.Output());
   EXPECT_TRUE(files.Exists(kExport));
   EXPECT_EQ(1u, Records().size());
 }
@@ -578,7 +831,7 @@ TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
       disk.SetContents(kExport, text);
       disk.CutPowerAt(cut);
       platform::RecordingConsole quiet;
-      (void)RunImport({kExport}, kProgram, disk, clock, quiet);  // whatever the disk let it do
+      (void)RunImport({{kExport}}, kProgram, disk, clock, quiet);  // whatever the disk let it do
       ranToTheEnd = !disk.PowerIsOff();
       disk.RestorePower([pattern](int change) { return pattern == 1 || (pattern == 2 && change % 3 != 1); });
       const msgdb::ArchiveReading reading = msgdb::ReadArchive(disk.Contents(kTable), disk.Contents(kMemo));
@@ -587,7 +840,7 @@ TEST_F(MessageImporterTest, PowerCutAnywhereLeavesAWholeArchive) {
       const std::vector<std::string> bodies = {"Primera linea\r\nSegunda linea\r\n", "dos\r\n", "tres\r\n",
                                                "cuatro\r\n"};
       for (std::uint32_t index = 0; index < reading.count; ++index) EXPECT_EQ(bodies[index], reading.memos[index]);
-      ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, disk, clock, quiet));
+      ASSERT_EQ(ImportOutcome::kDone, RunImport({{kExport}}, kProgram, disk, clock, quiet));
       const msgdb::ArchiveReading after = msgdb::ReadArchive(disk.Contents(kTable), disk.Contents(kMemo));
       ASSERT_TRUE(after.IsSound()) << after.problem;
       EXPECT_TRUE(after.endsCleanly);
@@ -615,7 +868,7 @@ TEST_F(MessageImporterTest, PowerCutWithTornPagesLeavesWholeRecordsForEveryReade
   whole.SetContents(kTable, table0);
   whole.SetContents(kMemo, memo0);
   whole.SetContents(kExport, text);
-  ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, whole, clock, quiet));
+  ASSERT_EQ(ImportOutcome::kDone, RunImport({{kExport}}, kProgram, whole, clock, quiet));
   const msgdb::ArchiveReading complete = msgdb::ReadArchive(whole.Contents(kTable), whole.Contents(kMemo));
   ASSERT_EQ(58u, complete.count);
   bool ranToTheEnd = false;
@@ -628,7 +881,7 @@ TEST_F(MessageImporterTest, PowerCutWithTornPagesLeavesWholeRecordsForEveryReade
       disk.SetContents(kExport, text);
       disk.TearWritesInto(4096);
       disk.CutPowerAt(cut);
-      (void)RunImport({kExport}, kProgram, disk, clock, quiet);  // whatever the disk let it do
+      (void)RunImport({{kExport}}, kProgram, disk, clock, quiet);  // whatever the disk let it do
       ranToTheEnd = !disk.PowerIsOff();
       disk.RestorePower([pattern](int piece) { return pattern == 1 || (pattern == 2 && piece % 2 == 0); });
       const std::string table = disk.Contents(kTable), memo = disk.Contents(kMemo);
@@ -885,14 +1138,14 @@ TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRea
     files.Remove(kTable);
     files.Remove(kMemo);
     console.Clear();
-    ASSERT_EQ(ImportOutcome::kDone, Run(c.text, {kExport, /*deleteAfter=*/true}));
+    ASSERT_EQ(ImportOutcome::kDone, Run(c.text, {{kExport}, /*deleteAfter=*/true}));
     EXPECT_EQ(Opening() + c.lines, console.Output());
   }
 
   // The lines take the user's character set, as every other line does.
   platform::RecordingConsole utf8Console(true);
   files.SetContents(kExport, "Listado\r\n");
-  ASSERT_EQ(ImportOutcome::kDone, RunImport({kExport}, kProgram, files, clock, utf8Console));
+  ASSERT_EQ(ImportOutcome::kDone, RunImport({{kExport}}, kProgram, files, clock, utf8Console));
   EXPECT_NE(std::string::npos,
             utf8Console.Output().find("\nNo se ha reconocido ning\xC3\xBAn mensaje en el fichero /in/export.txt\n"));
 
@@ -902,7 +1155,7 @@ TEST_F(MessageImporterTest, LastLinesSayWhenNothingWasRecognisedOrDatesDidNotRea
   files.SetContents(kExport, text);
   files.FailReadsAfter(kExport, 200 * 1024);
   console.Clear();
-  ASSERT_EQ(ImportOutcome::kExportFailed, RunImport({kExport}, kProgram, files, clock, console));
+  ASSERT_EQ(ImportOutcome::kExportFailed, RunImport({{kExport}}, kProgram, files, clock, console));
   EXPECT_EQ(std::string::npos, console.Output().find("No se ha reconocido"));
 }
 

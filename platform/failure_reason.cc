@@ -8,6 +8,21 @@ namespace platform {
 namespace {
 
 thread_local std::string lastReason;
+thread_local FailureKind lastKind = FailureKind::kOther;
+
+FailureKind KindOf(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+    case ENOTDIR:
+      return FailureKind::kMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FailureKind::kNotPermitted;
+    default:
+      return FailureKind::kOther;
+  }
+}
 
 // The user's language for messages, made once: the C library keeps it for the rest of the run.
 locale_t MessagesLocale() {
@@ -22,7 +37,12 @@ locale_t MessagesLocale() {
 
 const std::string& LastFailureReason() { return lastReason; }
 
-void NoteFailureReason(std::string_view reason) { lastReason.assign(reason); }
+FailureKind LastFailureKind() { return lastKind; }
+
+void NoteFailureReason(std::string_view reason, FailureKind kind) {
+  lastReason.assign(reason);
+  lastKind = kind;
+}
 
 std::string SystemErrorText(int errorNumber) {
   const locale_t locale = MessagesLocale();
@@ -32,7 +52,7 @@ std::string SystemErrorText(int errorNumber) {
 
 void NoteSystemError() {
   const int errorNumber = errno;  // before anything below can change it
-  NoteFailureReason(SystemErrorText(errorNumber));
+  NoteFailureReason(SystemErrorText(errorNumber), KindOf(errorNumber));
   errno = errorNumber;
 }
 

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_FAILURE_REASON_H_
 #define PLATFORM_FAILURE_REASON_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,16 @@ namespace platform {
 // or that only finds something missing where missing is an answer (Kind, Exists), leaves it.
 const std::string& LastFailureReason();
 
+// What kind of failure the last one was, for a program that words its lines by it.
+enum class FailureKind : std::uint8_t {
+  kOther,
+  kMissing,       // a file or directory of the path is not there (or is no directory)
+  kNotPermitted,  // the system refuses: permissions, a read-only file system
+};
+FailureKind LastFailureKind();
+
 // Notes why an operation is failing; the backends and their twins call it as they fail.
-void NoteFailureReason(std::string_view reason);
+void NoteFailureReason(std::string_view reason, FailureKind kind = FailureKind::kOther);
 
 // The system's words for an error number, in the language of the user's messages (LC_ALL,
 // LC_MESSAGES, LANG) where the system has a translation, else in English.

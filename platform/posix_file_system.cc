@@ -173,8 +173,11 @@ class PosixFile : public File, public WritebackHints {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
       if (::fcntl(descriptor, F_OFD_SETLK, &lock) == 0) return true;
-      if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (errno != EACCES && errno != EAGAIN && errno != EINTR) return Noted(false);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        errno = EAGAIN;  // another program holds the lock still
+        return Noted(false);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }

@@ -177,4 +177,10 @@ std::string SiblingPath(std::string_view path, std::string_view name) {
   return sibling;
 }
 
+const char* const kWhereFilesLiveHelp =
+    "MSG.DBF, MSG.DBT y SNAPMSG.INI est\xA0n en el directorio del programa, o en\n"  // están
+    "~/.local/share/snapmsg si el programa est\xA0 en " ARCHIVE_INSTALL_BINDIR
+    " o en el PATH.\n\n"  // está
+    "     SNAPMSG_DIR: El directorio de esos ficheros, en lugar del del programa.\n";
+
 }  // namespace platform

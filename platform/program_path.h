@@ -44,6 +44,10 @@ ProgramLocation FindProgramLocation(const char* argv0);
 // '/' of path, then name. A path without '/' gives name alone, in the current directory.
 std::string SiblingPath(std::string_view path, std::string_view name);
 
+// What every program's --help says of where its files live, in CP437: the program directory above in
+// two lines, and SNAPMSG_DIR; a blank line between them, the last one ending in a line end.
+extern const char* const kWhereFilesLiveHelp;
+
 }  // namespace platform
 
 #endif  // PLATFORM_PROGRAM_PATH_H_

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/locale_charset.h"
 #include "platform/retry_interrupted.h"
 
@@ -10,6 +12,9 @@ namespace platform {
 StderrConsole::StderrConsole() : charset(platform::LocaleCharset()) {}
 
 void StderrConsole::Write(std::string_view bytes) {
+  // What waits in standard output's buffer goes first: where both show on one terminal, a reason
+  // comes after the line it explains.
+  (void)std::fflush(stdout);  // an output that is gone has nobody left to read it
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t moved =

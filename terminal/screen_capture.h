@@ -14,10 +14,12 @@ namespace terminal {
 
 // Where the picture of the user's screen came from.
 enum class ScreenSource : std::int8_t {
-  kNone = 0,            // nothing could be read; the picture is blank
+  kNone = 0,            // no source applies: no SNAPMSG_SCREEN, not inside tmux, no virtual console;
+                        // the picture is blank
   kSnapshotFile = 1,    // the file SNAPMSG_SCREEN names
   kTmuxPane = 2,        // the tmux pane the program runs in
   kVirtualConsole = 3,  // the Linux virtual console the terminal is
+  kUnreadable = 4,      // a source applies, but no picture could be read from it; the picture is blank
 };
 
 // What the picture is read through: the environment that says where, the tmux client, the snapshot
@@ -31,8 +33,8 @@ struct ScreenSources {
 
 // Takes the picture of the user's screen: from the snapshot file when SNAPMSG_SCREEN names one
 // (and from nowhere else then); else inside tmux (TMUX and TMUX_PANE both set) from the pane; else
-// from the virtual console that `terminal` is. With none of them the picture is blank, as large as
-// the terminal's window (80 x 25 when it does not say).
+// from the virtual console that `terminal` is. Without a picture (kNone, kUnreadable) it is blank, as
+// large as the terminal's window (80 x 25 when it does not say).
 ScreenSource CaptureScreen(const ScreenSources& sources, const platform::TerminalFacts& terminal, ScreenImage& image);
 
 }  // namespace terminal

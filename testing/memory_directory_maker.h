@@ -14,7 +14,11 @@ class MemoryDirectoryMaker : public DirectoryMaker {
  public:
   bool MakeDirectories(const std::string& path) override {
     if (path.empty() || failing.count(path) != 0) {
-      NoteFailureReason(path.empty() ? "No such file or directory" : "Permission denied");
+      if (path.empty()) {
+        NoteFailureReason("No such file or directory", FailureKind::kMissing);
+      } else {
+        NoteFailureReason("Permission denied", FailureKind::kNotPermitted);
+      }
       return false;
     }
     made.insert(path);

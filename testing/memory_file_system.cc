@@ -19,10 +19,13 @@ constexpr const char* kFileExists = "File exists";
 constexpr const char* kLocked = "Resource temporarily unavailable";
 constexpr const char* kNotOpen = "Bad file descriptor";
 
-// Notes the reason and gives the failing result.
+// Notes the reason, with the kind the system gives it, and gives the failing result.
 template <typename Result>
 Result Failing(const char* reason, Result result) {
-  NoteFailureReason(reason);
+  const FailureKind kind = reason == kNoSuchFile         ? FailureKind::kMissing
+                           : reason == kPermissionDenied ? FailureKind::kNotPermitted
+                                                         : FailureKind::kOther;
+  NoteFailureReason(reason, kind);
   return result;
 }
 

@@ -6,8 +6,10 @@ Usage: capture_e2e_editor.py [--size COLUMNSxROWS] SNAPMSG BODY GO_FILE RESULT_F
 Draws a message screen of COLUMNS x ROWS (80 x 25 unless given, the size of the pane it runs in) in
 the editor's layout and colours, waits until GO_FILE exists, then runs
 SNAPMSG BODY on its own terminal as an external tool that does not clear the screen, writes its exit
-code and any keys it left unread into RESULT_FILE (JSON) and waits to be ended. It draws nothing after the tool, so that the screen
-the test finds afterwards is what the tool left.
+code, what it wrote on standard error and any keys it left unread into RESULT_FILE (JSON) and waits
+to be ended. The tool's standard error goes into a file, as a tool line that ends in 2>FILE sends
+it, so that its lines neither land on the screen nor escape the test. It draws nothing after the
+tool, so that the screen the test finds afterwards is what the tool left.
 
 On 80 x 25 the header is the one the editor's earlier versions showed there, with a Spanish date at
 column 64. On any other size it is the one its current version lays across the whole width W: the
@@ -137,8 +139,11 @@ def main(arguments):
     while not os.path.exists(go_file):
         time.sleep(0.02)
     # As the editor starts an external tool: on its own terminal, in the terminal's normal mode.
-    code = subprocess.call([snapmsg, body])
-    result = {"code": code, "stray": stray_keys()}
+    with open(result_file + ".stderr", "w+b") as errors:
+        code = subprocess.call([snapmsg, body], stderr=errors)
+        errors.seek(0)
+        written = errors.read().decode("utf-8", "replace")
+    result = {"code": code, "stderr": written, "stray": stray_keys()}
     with open(result_file + ".part", "w") as out:
         json.dump(result, out)
     os.rename(result_file + ".part", result_file)

@@ -5,8 +5,9 @@ Usage: capture_e2e_test.py SNAPMSG
 
 A private tmux server runs a stand-in editor (capture_e2e_editor.py) that draws a message header in
 the editor's layout and colours and then starts snapmsg as the editor would. A run without a body
-file must show the alert box over the editor's screen, wait for a key and put the screen back cell
-for cell; a run with a body file must store the message, which python3-dbfread then reads back. On a
+file must show the alert box over the editor's screen, wait for a key, put the screen back cell
+for cell and then say why on standard error; a run with a body file must store the message, which
+python3-dbfread then reads back. On a
 132 x 43 screen the editor lays its header across the width, and the body file is in UTF-8.
 Every test runs with snapmsg in a UTF-8 locale and again in the C locale, where the box is drawn in
 ASCII and the screen must still be put back exactly.
@@ -218,15 +219,15 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         before = self.tmux.capture(pane)
         self.run_tool()
         result = self.tool_result()
-        self.assertEqual(0, result["code"])
-        self.assertEqual("", result["stray"])
+        self.assertEqual((0, "", ""), (result["code"], result["stderr"], result["stray"]))
         self.assertEqual(before, self.tmux.capture(pane))
         self.assertEqual("1", self.tmux.show(pane, "#{window_bell_flag}"))  # the success tones' bell
         table = dbfread.DBF(os.path.join(self.dir, "MSG.DBF"), encoding="cp437", char_decode_errors="strict")
         return [dict(record) for record in table]
 
     def test_alert_box_over_the_editor_and_the_screen_put_back(self):
-        pane = self.start_editor(os.path.join(self.dir, "missing.txt"))
+        body = os.path.join(self.dir, "missing.txt")
+        pane = self.start_editor(body)
         before = self.tmux.capture(pane)
         cursor_before = self.tmux.show(pane, "#{cursor_x},#{cursor_y},#{cursor_flag}")
         self.assertEqual("12,9,1", cursor_before)  # where the editor left it, shown
@@ -270,6 +271,7 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         self.tmux.run("send-keys", "-t", pane, "Up")  # an arrow: the rest of its sequence must not reach the editor
         result = self.tool_result()
         self.assertEqual(2, result["code"])
+        self.assertEqual("snapmsg: %s: No such file or directory\n" % body, result["stderr"])  # once the box is gone
         self.assertEqual("", result["stray"])
         self.assertEqual(before, self.tmux.capture(pane))  # every cell as it was, character and rendition
         self.assertEqual(cursor_before, self.tmux.show(pane, "#{cursor_x},#{cursor_y},#{cursor_flag}"))
@@ -328,9 +330,8 @@ class SnapmsgInTmuxTest(unittest.TestCase):
         pane = self.start_editor("--help")
         self.run_tool()
         result = self.tool_result()  # no key was sent
-        self.assertEqual(0, result["code"])
-        self.assertEqual("", result["stray"])
-        self.assertIn("uso: SNAPMSG <fichero>", self.tmux.capture(pane))
+        self.assertEqual((0, "", ""), (result["code"], result["stderr"], result["stray"]))
+        self.assertIn("6: No se ha podido grabar el mensaje.", self.tmux.capture(pane))  # its last line
         self.assertEqual("0", self.tmux.show(pane, "#{window_bell_flag}"))
 
 

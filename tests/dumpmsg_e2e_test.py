@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """End-to-end checks of the dumpmsg binary with loadmsg on the real disk: the round trip of an
-archive through an export, what it prints for the user's locale and terminal, damaged archives,
-and the export file that is never written over.
+archive through an export, what it prints for the user's locale and terminal, searches typed in
+three locales, the JSON lines, damaged archives and a missing one, and the export file that is
+never written over.
 
 Usage: dumpmsg_e2e_test.py DUMPMSG LOADMSG SAMPLE_EXPORT
 """
 
 import fcntl
+import json
 import os
 import pty
 import random
@@ -22,6 +24,7 @@ DUMPMSG = LOADMSG = SAMPLE = None
 HEADER_BYTES = 258
 RECORD_BYTES = 209
 TEXT_OFFSET = 199
+LATIN1_LOCALE = "es_ES.ISO-8859-1"  # made with: localedef -i es_ES -f ISO-8859-1 es_ES.ISO-8859-1
 MONTHS = (b"Ene", b"Feb", b"Mar", b"Abr", b"May", b"Jun", b"Jul", b"Ago", b"Sep", b"Oct", b"Nov", b"Dic")
 
 
@@ -72,6 +75,16 @@ def run(program, arguments, directory, locale="C", **options):
     options.setdefault("capture_output", True)
     return subprocess.run([program, *arguments], env=environment(directory, locale), stdin=subprocess.DEVNULL,
                           timeout=120, **options)
+
+
+def locale_is_installed(name):
+    charmap = subprocess.run(["locale", "charmap"], env={"LC_ALL": name}, capture_output=True, timeout=60)
+    return charmap.returncode == 0 and not charmap.stderr
+
+
+def listed_records(output):
+    """The record numbers at the start of the lines of --list."""
+    return [int(line.split(b" ")[0]) for line in output.splitlines()]
 
 
 def read(path):
@@ -240,14 +253,125 @@ class DumpmsgTest(unittest.TestCase):
             self.assertEqual((0, b""), (answered.returncode, answered.stderr), arguments)
             self.assertTrue(answered.stdout.startswith(b"DUMPMSG 1.0 - Lectura y busqueda"), arguments)
         self.assertEqual(b"mine", read(mine))
-        self.assertEqual((0, b"0\n"), (self.dump("--count", "--text=--help").returncode,
-                                       self.dump("--count", "--text=--help").stdout))
+        counted = self.dump("--count", "--text=--help")
+        self.assertEqual((1, b"0\n"), (counted.returncode, counted.stdout))
         for arguments, reason in ((["--since", "ayer"], b"dumpmsg: fecha no valida en --since: ayer (AAAA-MM-DD)\n"),
                                   (["--", "--help"], b"dumpmsg: argumento de mas: --help\n"),
                                   (["--text", "--"], b"dumpmsg: falta el valor de --text\n")):
             refused = self.dump(*arguments)
             self.assertEqual((1, b""), (refused.returncode, refused.stdout), arguments)
-            self.assertTrue(refused.stderr.startswith(reason + b"uso: DUMPMSG [opciones]\n"), refused.stderr)
+            self.assertTrue(refused.stderr.startswith(reason + b"uso: dumpmsg [opciones]\n"), refused.stderr)
+
+    def test_searches_ignore_case_and_accents_in_every_locale(self):
+        self.load(SAMPLE)
+        latin1 = locale_is_installed(LATIN1_LOCALE)
+        cases = [
+            # locale, the filter as typed there, the records listed
+            ("C", ["--from", "perez"], [1]),  # Juan Pérez
+            ("C", ["--to", "PEREZ"], [2]),
+            ("C", ["--from", "ibanez"], [3]),  # Andrés Ibáñez: ñ is n
+            ("C", ["--subject", "MODEM"], [5]),  # El módem
+            ("C.UTF-8", ["--from", "P\u00c9REZ"], [1]),  # PÉREZ
+            ("C.UTF-8", ["--to", "IB\u00c1\u00d1EZ"], [4]),  # IBÁÑEZ: Á, which code page 437 lacks
+            ("C.UTF-8", ["--text", "PR\u00d3XIMO S\u00c1BADO"], [1, 2]),  # PRÓXIMO SÁBADO, quoted in the reply
+            ("C.UTF-8", ["--from", "luc\u00eda"], [4]),
+            (LATIN1_LOCALE, ["--to", b"IB\xc1\xd1EZ"], [4]),  # IBÁÑEZ in ISO-8859-1
+            (LATIN1_LOCALE, ["--from", b"P\xe9rez"], [1]),  # Pérez
+            (LATIN1_LOCALE, ["--subject", b"reuni\xf3n"], [1, 2]),
+        ]
+        for locale, filters, records in cases:
+            with self.subTest(locale=locale, filters=filters):
+                if locale == LATIN1_LOCALE and not latin1:
+                    missing = "the locale %s is not installed (localedef -i es_ES -f ISO-8859-1 %s)" % (locale, locale)
+                    if os.environ.get("CI") == "true":
+                        self.fail(missing)  # .ci/run makes it
+                    self.skipTest(missing)
+                result = self.dump("--list", *filters, locale=locale)
+                self.assertEqual((0, b""), (result.returncode, result.stderr))
+                self.assertEqual(records, listed_records(result.stdout))
+        if latin1:
+            # What it prints takes the same set.
+            shown = self.dump("--list", "--record", "3", locale=LATIN1_LOCALE).stdout
+            self.assertIn(b"Andr\xe9s Ib\xe1\xf1ez", shown)
+
+        # A text that the locale's set cannot hold says so, and names the set.
+        for locale, charmap in (("C", "ANSI_X3.4-1968"), ("C.UTF-8", "UTF-8")):
+            with self.subTest(locale=locale):
+                typed = "P\u00e9rez".encode("latin-1" if locale == "C.UTF-8" else "utf-8")
+                refused = self.dump("--from", typed, locale=locale)
+                self.assertEqual((1, b""), (refused.returncode, refused.stdout))
+                self.assertTrue(refused.stderr.startswith(
+                    b"dumpmsg: el texto de --from tiene caracteres que no existen en el juego de caracteres del "
+                    b"entorno, " + charmap.encode() + b"\nuso: dumpmsg [opciones]\n"), refused.stderr)
+
+    def test_a_search_that_finds_nothing_ends_with_one(self):
+        self.load(SAMPLE)
+        exported = os.path.join(self.dir, "linux.txt")
+        for arguments, shown in ((["--area", "LINUX"], b""), (["--list", "--from", "nadie"], b""),
+                                 (["--count", "--area", "LINUX"], b"0\n"), (["--record", "6"], b""),
+                                 (["--json", "--text", "no existe"], b""), (["--area", "LINUX", "-o", exported], b"")):
+            with self.subTest(arguments):
+                result = self.dump(*arguments)
+                self.assertEqual((1, shown, b""), (result.returncode, result.stdout, result.stderr))
+        self.assertEqual([], [entry for entry in os.listdir(self.dir) if entry.startswith("linux")])
+        found = self.dump("--count", "--area", "HUMOR")
+        self.assertEqual((0, b"1\n"), (found.returncode, found.stdout))
+
+    def test_without_an_archive_it_says_to_import_first(self):
+        missing = os.path.join(self.dir, "missing")
+        for directory in (self.archive, missing):  # an empty one, and SNAPMSG_DIR naming none
+            with self.subTest(directory):
+                for arguments in ([], ["--count"], ["-o", os.path.join(self.dir, "export.txt")]):
+                    result = self.dump(*arguments, directory=directory)
+                    self.assertEqual((3, b""), (result.returncode, result.stdout), arguments)
+                    self.assertEqual(b"dumpmsg: No hay archivo en %s: importe primero con loadmsg\n"
+                                     % directory.encode(), result.stderr)
+        self.assertEqual(["archive"], os.listdir(self.dir))  # nothing made
+        self.assertEqual([], os.listdir(self.archive))
+
+    def test_json_gives_one_object_per_line_for_scripts(self):
+        self.load(SAMPLE)
+        self.load(write(os.path.join(self.dir, "controls.txt"), message(
+            b"AREA", b"Juan \"el\" \\", b"2:341/14", b"05 Ene 94", b"Todos", b"\x1b]0;titulo\x07 \x9bJ",
+            [b"\tuno", b"\x00\x7f\xe0"])))
+        result = self.dump("--json", locale="C")  # UTF-8 whatever the locale
+        self.assertEqual((0, b""), (result.returncode, result.stderr))
+        self.assertEqual(result.stdout, self.dump("--json", locale="C.UTF-8").stdout)
+        lines = result.stdout.split(b"\n")
+        self.assertEqual(b"", lines.pop())
+        self.assertEqual(6, len(lines))
+        self.assertEqual([], [byte for byte in result.stdout if byte < 0x20 and byte != 0x0A])
+        messages = [json.loads(line.decode("utf-8")) for line in lines]  # strict: no raw control in a string
+        self.assertEqual({"record": 1, "area": "NOTICIAS.ES", "from": "Juan P\u00e9rez", "address": "2:341/14",
+                          "date": "1994-01-05", "to": "Todos", "subject": "Reuni\u00f3n de sysops en Madrid",
+                          "body": "Hola a todos,\n\nEl pr\u00f3ximo s\u00e1bado nos reunimos en el local de siempre.\n"
+                                  "Traed vuestras ideas para el nodo.\n\nSaludos, Juan\n"}, messages[0])
+        self.assertEqual(["record", "area", "from", "address", "date", "to", "subject", "body"], list(messages[0]))
+        self.assertEqual({"record": 6, "area": "AREA", "from": "Juan \"el\" \\", "address": "2:341/14",
+                          "date": "1994-01-05", "to": "Todos", "subject": "\x1b]0;titulo\x07 \u00a2J",  # 9B is ¢
+                          "body": "\tuno\n\x00\x7f\u03b1\n"}, messages[5])  # E0 is α
+        self.assertIn(b'"subject":"\\u001b]0;titulo\\u0007 \xc2\xa2J"', lines[5])
+        self.assertEqual([3, 4], [entry["record"] for entry in messages if entry["area"] == "PROGRAMACION"])
+        # Filters and --record apply as to every form; --json is one form among them.
+        one = self.dump("--json", "--record", "5")
+        self.assertEqual("El m\u00f3dem y el gato", json.loads(one.stdout)["subject"])
+        refused = self.dump("--json", "--list")
+        self.assertEqual(1, refused.returncode)
+        self.assertTrue(refused.stderr.startswith(b"dumpmsg: --list, --count, --json y -o no se combinan\n"))
+
+    def test_help_says_where_the_archive_lives_and_what_the_exit_codes_mean(self):
+        shown = self.dump("--help", locale="C.UTF-8")
+        self.assertEqual((0, b""), (shown.returncode, shown.stderr))
+        text = shown.stdout.decode("utf-8")
+        self.assertIn("\nuso: dumpmsg [opciones]\n", text)
+        for option in ("--area", "--from", "--to", "--subject", "--text", "--since", "--until", "--record", "--list",
+                       "--count", "--json", "-o FICHERO", "-h, --help", "--version"):
+            self.assertIn("     " + option, text)
+        self.assertIn("SNAPMSG_DIR", text)
+        self.assertIn("~/.local/share/snapmsg", text)
+        self.assertIn("\nC\u00f3digos de salida:\n", text)
+        codes = [line for line in text.splitlines() if line[:5] == "     " and line[5:7] in ("0:", "1:", "2:", "3:")]
+        self.assertEqual(["0:", "1:", "2:", "3:"], [line[5:7] for line in codes])
 
     def test_a_link_in_a_directory_reads_the_archive_there(self):
         self.load(SAMPLE)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the loadmsg binary on the real disk: where it keeps its files, what it
-prints for the user's locale, how two runs at once share the archive, and its exit codes."""
+prints for the user's locale, how two runs at once share the archive, several exports in one run,
+why a file failed on standard error, and its exit codes."""
 
 import os
 import stat
@@ -51,11 +52,14 @@ class LoadmsgTest(unittest.TestCase):
             out.write(data)
         return path
 
-    def run_loadmsg(self, *args, env=None, program=None):
+    def run_loadmsg(self, *args, env=None, program=None, merged=False):
+        """loadmsg in the C locale; `merged` sends standard error where standard output goes, as on a
+        terminal."""
         environment = {"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"}
         environment.update(env or {})
         environment = {key: value for key, value in environment.items() if value}  # "" unsets
-        return subprocess.run([program or LOADMSG, *args], env=environment, capture_output=True, timeout=120)
+        streams = {"stdout": subprocess.PIPE, "stderr": subprocess.STDOUT} if merged else {"capture_output": True}
+        return subprocess.run([program or LOADMSG, *args], env=environment, timeout=120, **streams)
 
     def test_data_directory_comes_from_the_environment_or_the_program_link(self):
         data = os.path.join(self.dir, "data")
@@ -107,13 +111,30 @@ class LoadmsgTest(unittest.TestCase):
         export = self.write_export("export.txt", message())
         result = self.run_loadmsg("-d", export, program="loadmsg", env={"PATH": path, "HOME": blocked})
         self.assertEqual(3, result.returncode)
-        self.assertTrue(result.stdout.endswith(
-            b"Error abriendo el fichero " + blocked.encode() + b"/.local/share/snapmsg\n"), result.stdout)
+        data = blocked.encode() + b"/.local/share/snapmsg"
+        self.assertTrue(result.stdout.endswith(b"Error abriendo el fichero " + data + b"\n"), result.stdout)
+        self.assertEqual(b"loadmsg: " + data + b": Not a directory\n", result.stderr)
         self.assertTrue(os.path.exists(export))
 
     def test_options(self):
         usage = b"uso: LOADMSG [-d] <fichero texto>\n\n     -d: Borra el fichero de texto despues de leerlo.\n"
-        help_text = b"LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n" + usage
+        # In the C locale, in ASCII.
+        help_text = (b"LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n"
+                     b"uso: loadmsg [-d] [--] <fichero texto>...\n\n"
+                     b"Guarda en MSG.DBF los mensajes de cada fichero de texto, en el orden dado.\n\n"
+                     b"     -d: Borra cada fichero de texto cuyos mensajes se guardaron todos.\n"
+                     b"     --: Lo que sigue son nombres de fichero, aunque empiecen por -.\n"
+                     b"     -h, --help: Muestra esta ayuda.\n"
+                     b"     --version: Muestra la version del programa.\n\n"
+                     b"MSG.DBF, MSG.DBT y SNAPMSG.INI estan en el directorio del programa, o en\n"
+                     b"~/.local/share/snapmsg si el programa esta en ")
+        help_end = (b" o en el PATH.\n\n"
+                    b"     SNAPMSG_DIR: El directorio de esos ficheros, en lugar del del programa.\n\n"
+                    b"Codigos de salida:\n"
+                    b"     0: Ficheros leidos hasta el final, o ayuda o version mostrada.\n"
+                    b"     1: Sin argumentos, una opcion desconocida o ningun fichero.\n"
+                    b"     2: Un fichero de texto no se pudo abrir, leer hasta el final o borrar.\n"
+                    b"     3: MSG.DBF, MSG.DBT o su directorio no se pudo abrir, crear o grabar.\n")
         cases = [
             (["--help"], 0, help_text, b""),
             (["--version"], 0, b"loadmsg 1.0\n", b""),
@@ -121,8 +142,9 @@ class LoadmsgTest(unittest.TestCase):
             (["-x", "--help"], 0, help_text, b""),
             (["-d", "export.txt", "-h"], 0, help_text, b""),
             (["-x", "--version", "--"], 0, b"loadmsg 1.0\n", b""),
-            (["-x", "export.txt"], 1, b"", usage),
-            (["-x", "--", "--help"], 1, b"", usage),
+            (["-x", "export.txt"], 1, b"", b"loadmsg: opcion desconocida: -x\n" + usage),
+            (["export.txt", "--quiet"], 1, b"", b"loadmsg: opcion desconocida: --quiet\n" + usage),
+            (["-x", "--", "--help"], 1, b"", b"loadmsg: opcion desconocida: -x\n" + usage),
             (["-d"], 1, b"", usage),
         ]
         for arguments, code, output, errors in cases:
@@ -130,6 +152,11 @@ class LoadmsgTest(unittest.TestCase):
                 result = self.run_loadmsg(*arguments, env={"SNAPMSG_DIR": self.dir})
                 self.assertEqual(code, result.returncode)
                 self.assertTrue(result.stdout.startswith(output), result.stdout)
+                if output == help_text:
+                    # Whatever the install directory; an absolute path.
+                    install_dir = result.stdout[len(help_text):-len(help_end)]
+                    self.assertTrue(install_dir.startswith(b"/") and b"\n" not in install_dir, result.stdout)
+                    self.assertTrue(result.stdout.endswith(help_end), result.stdout)
                 self.assertEqual(errors, result.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "MSG.DBF")))
         export = self.write_export("-x", message())
@@ -244,6 +271,81 @@ class LoadmsgTest(unittest.TestCase):
             with open(table_path, "rb") as table:
                 table.seek(29)
                 self.assertEqual(after, table.read(1), "byte 29 was %r before the run" % before)
+
+    def test_several_exports_in_one_run(self):
+        archive = os.path.join(self.dir, "archive")
+        os.mkdir(archive)
+        first = self.write_export("a.txt", message(subject=b"Uno") + message(subject=b"Dos"))
+        second = self.write_export("b.txt", message(area=b"OTRA", subject=b"Tres"))
+        missing = os.path.join(self.dir, "missing.txt")
+        result = self.run_loadmsg("-d", first, missing, second, env={"SNAPMSG_DIR": archive})
+        self.assertEqual(2, result.returncode, result.stdout)
+        table = archive.encode() + b"/MSG.DBF"
+        self.assertEqual(b"LOADMSG 1.0 - Carga de mensajes de texto en MSG.DBF\n\n"
+                         b"Leyendo el fichero " + first.encode() + b"\n"
+                         b"Creando el fichero " + table + b"\n"
+                         b"Escribiendo el fichero " + table + b"\n\n"
+                         b"NOTICIA: Uno\n"
+                         b"NOTICIA: Dos\n"
+                         b"Error abriendo el fichero " + missing.encode() + b"\n"
+                         b"Leyendo el fichero " + second.encode() + b"\n"
+                         b"OTRA: Tres\n"
+                         b"\nBorrando el fichero " + first.encode() + b"\n"
+                         b"\nBorrando el fichero " + second.encode() + b"\n"
+                         b"\n3 mensajes guardados, 0 rechazados\n", result.stdout)
+        self.assertEqual(b"loadmsg: " + missing.encode() + b": No such file or directory\n", result.stderr)
+        self.assertEqual(3, record_count(archive))
+        self.assertFalse(os.path.exists(first) or os.path.exists(second))
+
+        # Without -d the exports stay; on one terminal the reason follows its line.
+        first = self.write_export("a.txt", message(subject=b"Uno"))
+        second = self.write_export("b.txt", message(area=b"OTRA", subject=b"Tres"))
+        result = self.run_loadmsg(first, second, env={"SNAPMSG_DIR": archive})
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertTrue(result.stdout.endswith(b"OTRA: Tres\n\n2 mensajes guardados, 0 rechazados\n"), result.stdout)
+        self.assertEqual(b"", result.stderr)
+        self.assertEqual(5, record_count(archive))
+        self.assertTrue(os.path.exists(first) and os.path.exists(second))
+        result = self.run_loadmsg(missing, first, env={"SNAPMSG_DIR": archive}, merged=True)
+        self.assertEqual(2, result.returncode, result.stdout)
+        self.assertIn(b"\nError abriendo el fichero %s\nloadmsg: %s: No such file or directory\nLeyendo el fichero %s\n"
+                      % (missing.encode(), missing.encode(), first.encode()), result.stdout)
+        self.assertEqual(6, record_count(archive))
+
+        # An archive that is refused stores nothing, and no later export is read.
+        foreign = os.path.join(self.dir, "foreign")
+        os.mkdir(foreign)
+        with open(os.path.join(foreign, "MSG.DBF"), "wb") as table_file:
+            table_file.write(b"\x03" + b"\0" * 40)
+        result = self.run_loadmsg("-d", first, second, env={"SNAPMSG_DIR": foreign})
+        self.assertEqual(3, result.returncode, result.stdout)
+        last = b"Error abriendo el fichero %s/MSG.DBF\n\n0 mensajes guardados, 0 rechazados\n" % foreign.encode()
+        self.assertTrue(result.stdout.endswith(last), result.stdout)
+        self.assertNotIn(b"Leyendo el fichero " + second.encode(), result.stdout)
+        self.assertEqual(b"loadmsg: %s/MSG.DBF: no es una tabla de mensajes\n" % foreign.encode(), result.stderr)
+        self.assertTrue(os.path.exists(first) and os.path.exists(second))
+
+    def test_errors_say_why_on_standard_error(self):
+        export = self.write_export("export.txt", message())
+        a_file = self.write_export("a-file", b"")
+        cases = [
+            # what is given, the archive directory, exit code, the path named, the reason
+            ("a missing export", os.path.join(self.dir, "missing.txt"), self.dir, 2, None,
+             b"No such file or directory"),
+            ("a directory as the export", self.dir, self.dir, 2, None, b"Is a directory"),
+            ("a missing SNAPMSG_DIR", export, os.path.join(self.dir, "nowhere"), 3, "dir",
+             b"No such file or directory"),
+            ("SNAPMSG_DIR naming a file", export, a_file, 3, "dir", b"Not a directory"),
+        ]
+        for name, given, archive, code, named, reason in cases:
+            with self.subTest(name):
+                result = self.run_loadmsg("-d", given, env={"SNAPMSG_DIR": archive})
+                self.assertEqual(code, result.returncode, result.stdout)
+                path = (archive if named == "dir" else given).encode()
+                self.assertTrue(result.stdout.endswith(b"\nError abriendo el fichero " + path + b"\n"), result.stdout)
+                self.assertEqual(b"loadmsg: " + path + b": " + reason + b"\n", result.stderr)
+                self.assertTrue(os.path.exists(export))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "nowhere")))  # SNAPMSG_DIR is not made
 
     def test_exit_codes_and_deletion(self):
         self.assertEqual(1, self.run_loadmsg().returncode)

@@ -37,7 +37,7 @@ using ImportRequest = import::ImportRequest;
 // The import of one export, as loadmsg's command line asks for it.
 ImportRequest ImportOf(const std::string& exportPath) {
   ImportRequest request;
-  request.exportName = exportPath;
+  request.exportNames = {exportPath};
   return request;
 }
 

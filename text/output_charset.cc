@@ -81,10 +81,28 @@ class Converter {
   iconv_t descriptor;
 };
 
+// Text in `codeset` as UTF-8, with the C library's iconv; false when a byte is no character of
+// the set, a character is cut short, or iconv does not know the set.
+bool ToUtf8(const std::string& codeset, std::string_view bytes, std::string& utf8) {
+  const iconv_t descriptor = iconv_open("UTF-8", codeset.c_str());
+  if (descriptor == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string input(bytes);
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  utf8.assign(input.size() * 4 + 16, '\0');  // four bytes of UTF-8 at most for each byte typed
+  char* out = utf8.data();
+  std::size_t outLeft = utf8.size();
+  const bool converted = iconv(descriptor, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+                         iconv(descriptor, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+  (void)iconv_close(descriptor);  // only read from: nothing is left to write
+  utf8.resize(utf8.size() - outLeft);
+  return converted;
+}
+
 }  // namespace
 
 OutputCharset OutputCharset::Utf8() {
-  OutputCharset charset(true);
+  OutputCharset charset(Kind::kUtf8, "UTF-8");
   for (int index = 0; index < 256; ++index) {
     const auto byte = static_cast<unsigned char>(index);
     charset.outsideForms[byte] = std::string(Cp437ToUtf8(byte));
@@ -95,7 +113,7 @@ OutputCharset OutputCharset::Utf8() {
 }
 
 OutputCharset OutputCharset::Ascii() {
-  OutputCharset charset(false);
+  OutputCharset charset(Kind::kAscii, "ASCII");
   for (int index = 0; index < 256; ++index) {
     const auto byte = static_cast<unsigned char>(index);
     charset.outsideForms[byte] = AsciiForm(byte);
@@ -105,7 +123,7 @@ OutputCharset OutputCharset::Ascii() {
 }
 
 OutputCharset OutputCharset::Cp437() {
-  OutputCharset charset(false);
+  OutputCharset charset(Kind::kCp437, "IBM437");
   for (int index = 0; index < 256; ++index) {
     const auto byte = static_cast<unsigned char>(index);
     charset.programForms[byte] = std::string(1, static_cast<char>(byte));
@@ -116,12 +134,16 @@ OutputCharset OutputCharset::Cp437() {
 }
 
 OutputCharset OutputCharset::ForCodeset(std::string_view codeset) {
-  const std::string name = Normalized(codeset);
-  if (name == "UTF8") return Utf8();
-  if (name == "IBM437" || name == "CP437") return Cp437();
+  const std::string normalized = Normalized(codeset);
   Converter converter{std::string(codeset)};
-  if (name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII" || !converter.IsOpen()) return Ascii();
-  OutputCharset charset(false);
+  const bool isAscii =
+      normalized == "ANSIX3.41968" || normalized == "ASCII" || normalized == "USASCII" || !converter.IsOpen();
+  OutputCharset charset = normalized == "UTF8"                              ? Utf8()
+                          : normalized == "IBM437" || normalized == "CP437" ? Cp437()
+                          : isAscii                                         ? Ascii()
+                                                                            : OutputCharset(Kind::kConverted, "");
+  charset.name = std::string(codeset);  // as the locale calls it
+  if (charset.kind != Kind::kConverted) return charset;
   for (int index = 0; index < 256; ++index) {
     const auto byte = static_cast<unsigned char>(index);
     std::string form;
@@ -133,6 +155,35 @@ OutputCharset OutputCharset::ForCodeset(std::string_view codeset) {
     charset.programForms[byte] = IsCp437Control(byte) ? std::string(1, static_cast<char>(byte)) : form;
   }
   return charset;
+}
+
+bool OutputCharset::Decode(std::string_view bytes, std::u32string& codePoints) const {
+  codePoints.clear();
+  std::string utf8;
+  switch (kind) {
+    case Kind::kUtf8:
+      utf8 = bytes;
+      break;
+    case Kind::kAscii:
+      for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+      }
+      utf8 = bytes;
+      break;
+    case Kind::kCp437:
+      for (const char c : bytes) codePoints += Cp437ToUnicode(static_cast<unsigned char>(c));
+      return true;
+    case Kind::kConverted:
+      if (!ToUtf8(name, bytes, utf8)) return false;
+      break;
+  }
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t start = at;
+    const char32_t codePoint = DecodeUtf8(utf8, at);
+    if (codePoint == 0xFFFD && at == start + 1) return false;  // no UTF-8: a real U+FFFD takes three bytes
+    codePoints += codePoint;
+  }
+  return true;
 }
 
 }  // namespace text

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace text {
 
@@ -24,7 +25,10 @@ class OutputCharset {
   // iconv does not know counts as ASCII.
   static OutputCharset ForCodeset(std::string_view codeset);
 
-  bool IsUtf8() const { return isUtf8; }
+  bool IsUtf8() const { return kind == Kind::kUtf8; }
+  // The set's name as the locale gives it ("UTF-8", "ISO-8859-1", "ANSI_X3.4-1968" in the C
+  // locale), for the messages that name it.
+  const std::string& Name() const { return name; }
 
   // The form of a character of the program's own CP437 text. Control bytes (line ends) stay
   // themselves.
@@ -34,10 +38,17 @@ class OutputCharset {
   // the control bytes show as their CP437 glyphs, elsewhere as '?' (0x00 as a blank).
   std::string_view OutsideForm(unsigned char byte) const { return outsideForms[byte]; }
 
- private:
-  explicit OutputCharset(bool utf8) : isUtf8(utf8) {}
+  // The characters that `bytes`, text typed in this set (an argument of the command line), stand
+  // for, as Unicode code points in `codePoints`. False when the bytes are no text of the set: a
+  // byte that is no character of it (anything beyond ASCII in ASCII), or a character cut short.
+  bool Decode(std::string_view bytes, std::u32string& codePoints) const;
 
-  bool isUtf8;
+ private:
+  enum class Kind { kUtf8, kAscii, kCp437, kConverted };  // kConverted: through iconv
+  OutputCharset(Kind setKind, std::string setName) : kind(setKind), name(std::move(setName)) {}
+
+  Kind kind;
+  std::string name;
   std::array<std::string, 256> programForms;
   std::array<std::string, 256> outsideForms;
 };

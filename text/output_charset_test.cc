@@ -75,5 +75,37 @@ TEST(OutputCharsetTest, OutsideFormsNeverHoldAControl) {
   }
 }
 
+TEST(OutputCharsetTest, DecodesTextTypedInTheSet) {
+  const struct {
+    const char* codeset;
+    std::string typed;
+    bool decoded;
+    std::u32string codePoints;
+  } cases[] = {
+      {"UTF-8", "P\xC3\xA9rez \xE2\x82\xAC", true, U"P\u00E9rez \u20AC"},  // é €
+      {"UTF-8", "P\xC3", false, U""},                                      // cut short
+      {"UTF-8", "\xC0\xAF", false, U""},                                   // an overlong '/'
+      {"ISO-8859-1",
+       "IB\xC1\xD1"
+       "EZ",
+       true, U"IB\u00C1\u00D1EZ"},               // Á Ñ
+      {"ISO-8859-15", "\xA4", true, U"\u20AC"},  // €
+      {"ANSI_X3.4-1968", "Juan", true, U"Juan"},
+      {"ANSI_X3.4-1968", "P\xC3\xA9rez", false, U""},  // UTF-8 typed in the C locale
+      {"NO-SUCH-CHARSET", "P\xE9rez", false, U""},     // taken as ASCII, as for the output
+      {"IBM437", "\xA2\xC4", true, U"\u00F3\u2500"},   // ó ─
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset + (": " + c.typed));
+    const OutputCharset charset = OutputCharset::ForCodeset(c.codeset);
+    EXPECT_EQ(c.codeset, charset.Name());  // as the locale gives it, for the messages that name it
+    std::u32string codePoints;
+    EXPECT_EQ(c.decoded, charset.Decode(c.typed, codePoints));
+    if (c.decoded) {
+      EXPECT_EQ(c.codePoints, codePoints);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace text
