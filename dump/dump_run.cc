@@ -10,6 +10,7 @@
 #include "dump/list_line.h"
 #include "dump/message_filter.h"
 #include "dump/read_back_check.h"
+#include "dump/record_list.h"
 #include "editor_header/header_layout.h"
 #include "msgdb/archive_reader.h"
 #include "platform/program_path.h"
@@ -135,7 +136,7 @@ struct ReadBackCount {
 
 class Dump {
  public:
-  Dump(const DumpRequest& asked, platform::FileSystem& files, platform::Console& console,
+  Dump(const DumpRequest& asked, platform::FileSystem& files, platform::Console& outputConsole,
        platform::Console& errorConsole, int terminalColumns);
 
   // Reads the archive and gives the messages that match as the request asks. On a failure what was
@@ -146,6 +147,7 @@ class Dump {
 
  private:
   std::optional<Failure> Read(const std::string& programPath);
+  std::optional<Failure> ListRecordsAlone(const std::string& tablePath, std::uint32_t first, std::uint32_t last);
   Failure ArchiveFailed(msgdb::ArchiveResult failure, std::optional<std::uint32_t> record) const;
   Failure NoArchive(const std::string& programPath) const;
   Failure ExportFailed(ExportFileResult result) const;
@@ -159,29 +161,32 @@ class Dump {
   platform::FileSystem& fileSystem;
   msgdb::ArchiveReader reader;
   ExportFile exportFile;
+  platform::Console& console;
   platform::Console& errors;
   int columns;
   ConsoleOutput output;
   MessageFilter filter;
   settings::Settings settings;
   ListColumns listColumns{};
+  std::optional<ListLines> listLines;  // the output reads past the end of its lines
+  static_assert(ListLines::kReadAhead >= ConsoleOutput::kReadAhead, "room to read past the longest line");
   ExportHeader header;
-  char line[kListLineRoom];
   std::string jsonLine;
   std::uint32_t matches = 0;
   ReadBackCount split;
   ReadBackCount changed;
 };
 
-Dump::Dump(const DumpRequest& asked, platform::FileSystem& files, platform::Console& console,
+Dump::Dump(const DumpRequest& asked, platform::FileSystem& files, platform::Console& outputConsole,
            platform::Console& errorConsole, int terminalColumns)
     : request(asked),
       fileSystem(files),
       reader(files),
       exportFile(files),
+      console(outputConsole),
       errors(errorConsole),
       columns(terminalColumns),
-      output(console) {
+      output(outputConsole) {
   for (const std::string& text : request.areas) filter.AddArea(text);
   for (const std::string& text : request.senders) filter.AddSender(text);
   for (const std::string& text : request.recipients) filter.AddRecipient(text);
@@ -266,7 +271,7 @@ void Dump::WriteMessage(std::uint32_t recordNumber, const msgdb::MessageRecord& 
 void Dump::Show(std::uint32_t recordNumber, const msgdb::MessageRecord& record, std::optional<std::string_view> memo) {
   switch (request.form) {
     case OutputForm::kList:
-      output.AddMessageLine(std::string_view(line, FormatListLine(line, listColumns, recordNumber, record)));
+      output.AddMessageLineInRoom(listLines->Format(recordNumber, record));
       break;
     case OutputForm::kCount:
       break;
@@ -302,6 +307,33 @@ std::optional<Failure> Dump::Run(const std::string& programPath) {
   return failure;
 }
 
+std::optional<Failure> Dump::ListRecordsAlone(const std::string& tablePath, std::uint32_t first, std::uint32_t last) {
+  // A list of more than one turn goes on two threads, the second one with a reader of its own,
+  // when the table opens again and holds its records; else on this one.
+  msgdb::ArchiveReader secondReader(fileSystem);
+  const bool isLong = last >= first && last - first >= kListChunkRecords;
+  const bool isShared = isLong && secondReader.Open(tablePath).IsOk() && secondReader.RecordCount() >= last;
+  RecordListResult listed;
+  if (isShared) {
+    MessageFilter secondFilter = filter;
+    ListLines secondLines(listColumns);
+    ConsoleOutput firstOutput(console);
+    ConsoleOutput secondOutput(console);
+    firstOutput.HoldLines(kListChunkRecords, kListLineLimit);
+    secondOutput.HoldLines(kListChunkRecords, kListLineLimit);
+    ListSide firstSide{reader, filter, *listLines, firstOutput};
+    ListSide secondSide{secondReader, secondFilter, secondLines, secondOutput};
+    listed = ListRecords(firstSide, &secondSide, first, last);
+  } else {
+    ListSide side{reader, filter, *listLines, output};
+    listed = ListRecords(side, nullptr, first, last);
+  }
+  matches = listed.matches;
+  if (!listed.failed.IsOk()) return ArchiveFailed(listed.failed, listed.failedRecord);
+  output.Flush();
+  return std::nullopt;
+}
+
 std::optional<Failure> Dump::Read(const std::string& programPath) {
   std::string settingsPath = programPath;
   (void)settings.Load(fileSystem, settingsPath);  // always 0: what the file lacks keeps its default
@@ -332,6 +364,7 @@ std::optional<Failure> Dump::Read(const std::string& programPath) {
     if (begun != ExportFileResult::kOk) return ExportFailed(begun);
   }
   listColumns = ColumnsFor(columns > 0 ? columns : kColumnsWithoutTerminal, reader.RecordCount());
+  listLines.emplace(listColumns);
 
   // Oldest first; --record names one of them, and one past the last names none.
   std::uint32_t first = 1, last = reader.RecordCount();
@@ -339,6 +372,7 @@ std::optional<Failure> Dump::Read(const std::string& programPath) {
     first = *request.record;
     last = *request.record <= reader.RecordCount() ? *request.record : 0;
   }
+  if (request.form == OutputForm::kList && !needsMemos) return ListRecordsAlone(tablePath, first, last);
   std::string body;
   for (std::uint32_t number = first; number >= first && number <= last; ++number) {
     const msgdb::MessageRecord* found = nullptr;

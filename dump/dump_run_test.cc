@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -377,6 +378,75 @@ TEST_F(DumpRunTest, RefusesADamagedArchiveNamingTheFileAndTheRecord) {
   files.FailReadsAfter(kTable, 258);
   EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({"--list"}));
   EXPECT_EQ("dumpmsg: Error leyendo el fichero /mail/MSG.DBF en el registro 1\n", errors.Output());
+}
+
+// An archive of three turns of a list and ten records more: record n in area AREA(n % 7), from
+// García (n % 13), on the 2nd of January 2024, every thousandth one marked deleted.
+constexpr std::uint32_t kLongArchive = 3 * 4096 + 10;
+
+std::string LongRecord(std::uint32_t number) {
+  Fields fields;
+  fields.area = "AREA" + std::to_string(number % 7);
+  fields.from =
+      "Garc\xA1"
+      "a " +
+      std::to_string(number % 13);  // García
+  fields.date = "20240102";
+  fields.subject = "Asunto " + std::to_string(number);
+  return Record(fields, "", number % 1000 == 0 ? '*' : ' ');
+}
+
+// Its --list lines at 80 columns (numbers of five digits: the area 15 wide, the sender 18), of the
+// records from `first` to `last` in the areas that `takes` takes.
+std::string LongListLines(std::uint32_t first, std::uint32_t last, const std::function<bool(int)>& takes) {
+  std::string lines;
+  char line[128];
+  for (std::uint32_t number = first; number <= last; ++number) {
+    if (number % 1000 == 0 || !takes(static_cast<int>(number % 7))) continue;
+    std::snprintf(line, sizeof line,
+                  "%5u 2024-01-02 AREA%-11u Garc\xC3\xAD"
+                  "a %-11u Asunto %u\n",
+                  number, number % 7, number % 13, number);
+    lines += line;
+  }
+  return lines;
+}
+
+TEST_F(DumpRunTest, ListsALongArchiveInTheOrderOfItsRecords) {
+  std::string table = TableHeaderBytes(kLongArchive);
+  for (std::uint32_t number = 1; number <= kLongArchive; ++number) table += LongRecord(number);
+  files.SetContents(kTable, table + "\x1A");
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--list"}));
+  EXPECT_EQ(LongListLines(1, kLongArchive, [](int) { return true; }), output.Output());
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--list", "--area", "area3"}));
+  EXPECT_EQ(LongListLines(1, kLongArchive, [](int area) { return area == 3; }), output.Output());
+  ASSERT_EQ(DumpOutcome::kDone, Dump({"--count"}));
+  EXPECT_EQ("12286\n", output.Output());  // 12298 records, less the twelve marked deleted
+}
+
+TEST_F(DumpRunTest, ALongListThatCannotReadARecordShowsTheLinesBeforeIt) {
+  std::string table = TableHeaderBytes(kLongArchive);
+  for (std::uint32_t number = 1; number <= kLongArchive; ++number) table += LongRecord(number);
+  constexpr long kHeaders = 2 * 258;       // read by each reader of the table
+  constexpr long kTurnBytes = 4096 * 209;  // a turn's records, read at once
+  const struct {
+    long readable;  // bytes of the table read before a read fails
+    std::uint32_t failed;
+  } cases[] = {
+      {kHeaders + 100, 1},                      // the first turn's
+      {kHeaders + kTurnBytes + 100, 4097},      // the second's, on the other thread
+      {kHeaders + 2 * kTurnBytes + 100, 8193},  // the third's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    files.SetContents(kTable, table + "\x1A");
+    files.FailReadsAfter(kTable, c.readable);
+    EXPECT_EQ(DumpOutcome::kArchiveFailed, Dump({"--list"}));
+    EXPECT_EQ(c.failed == 1 ? std::string() : LongListLines(1, c.failed - 1, [](int) { return true; }),
+              output.Output());
+    EXPECT_EQ("dumpmsg: Error leyendo el fichero /mail/MSG.DBF en el registro " + std::to_string(c.failed) + "\n",
+              errors.Output());
+  }
 }
 
 TEST_F(DumpRunTest, WritesTheExportIntoANewFileOnly) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "msgdb/message_record.h"
 
@@ -29,12 +30,35 @@ constexpr std::size_t kListLineLimit = 10 + 1 + 10 + 1 + 30 + 1 + 35 + 1 + 75;
 // written over.
 constexpr std::size_t kListLineRoom = kListLineLimit + 75;
 
-// Writes the CP437 line of --list for the record numbered `number`, without its line end, into
-// `line`, which has room for kListLineRoom bytes, and gives its length. Texts lose the blanks
-// that fill out their fields and are cut to their columns; a DATE that holds no eight digits is
-// shown as it is. The line ends in no blank.
-std::size_t FormatListLine(char* line, const ListColumns& columns, std::uint32_t number,
-                           const msgdb::MessageRecord& record);
+// Lays out the lines of --list in the columns given, each text column at most as wide as its field
+// (as ColumnsFor makes them), in a line it keeps. The record number stays there as its decimal
+// digits and is counted on, so that records given in the order of their numbers cost no division.
+class ListLines {
+ public:
+  // The bytes past a line that may be read: the rest of its room, which nothing shows.
+  static constexpr std::size_t kReadAhead = kListLineRoom - kListLineLimit;
+
+  explicit ListLines(const ListColumns& listColumns);
+  ListLines(const ListLines&) = delete;
+  ListLines& operator=(const ListLines&) = delete;
+
+  // The CP437 line of --list for the record numbered `number`, without its line end, valid until
+  // the next call. Texts lose the blanks that fill out their fields and are cut to their columns;
+  // a DATE that holds no eight digits is shown as it is. The line ends in no blank.
+  std::string_view Format(std::uint32_t number, const msgdb::MessageRecord& record);
+
+ private:
+  static constexpr int kWidestNumber = 10;  // 4294967295
+  void SetNumber(std::uint32_t number);
+  void CountOn();
+
+  ListColumns columns;
+  std::uint32_t shownNumber = 0;
+  int numberWidth = 1;  // its column, or wider for more digits (as many as there are, up to ten)
+  // The number right-aligned in its first numberWidth bytes, kept from line to line; the rest is
+  // written anew, its fields copied whole and written over.
+  char line[kListLineRoom] = {};
+};
 
 }  // namespace dump
 

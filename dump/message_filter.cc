@@ -29,8 +29,7 @@ bool MessageFilter::FieldHolds(const std::vector<std::string>& texts, std::strin
   return true;
 }
 
-bool MessageFilter::MatchesRecord(const msgdb::MessageRecord& record) {
-  if (!hasRecordConditions) return true;
+bool MessageFilter::MatchesFields(const msgdb::MessageRecord& record) {
   if (!firstDate.empty() || !lastDate.empty()) {
     const std::string_view date = record.Text(msgdb::kDateField);
     if (!IsDate(date)) return false;

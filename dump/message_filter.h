@@ -28,14 +28,15 @@ class MessageFilter {
     hasRecordConditions = hasRecordConditions || !since.empty() || !until.empty();
   }
 
-  // Whether the record holds what is asked of its fields.
-  bool MatchesRecord(const msgdb::MessageRecord& record);
+  // Whether the record holds what is asked of its fields; with nothing asked, at once.
+  bool MatchesRecord(const msgdb::MessageRecord& record) { return !hasRecordConditions || MatchesFields(record); }
   // Whether a body holds every text asked of the body; only for a record that matches.
   bool NeedsBody() const { return !bodyTexts.empty(); }
   bool MatchesBody(std::string_view body);
 
  private:
   void AddText(std::vector<std::string>& texts, std::string_view text);
+  bool MatchesFields(const msgdb::MessageRecord& record);
   bool FieldHolds(const std::vector<std::string>& texts, std::string_view field);
 
   std::vector<std::string> areas, senders, recipients, subjects, bodyTexts;  // folded
