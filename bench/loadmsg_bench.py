@@ -2,17 +2,21 @@
 """Measures loadmsg on a generated export of messages.
 
 Usage: loadmsg_bench.py --loadmsg PATH [--messages N] [--pairs K] [--baseline-loadmsg PATH]
+                        [--callgrind-messages C] [--keep-callgrind DIR]
                         [--snapmsg PATH --archive-records M]
 
-Generates an export of N messages, imports it with loadmsg into a fresh directory, and compares the
-wall time with a durable copy of the same export (dd conv=fsync), run interleaved with it, with cp,
-and with python3-dbf storing the same records and memos. It also imports an export of N/10 messages
-to see whether peak memory stays flat as N grows, and with --archive-records, appends that export to
-an archive of M records and (with --snapmsg) captures one message into it. Timings are reported
-against their targets and never fail the run; only a wrong result does (an exit code other than 0,
-a wrong record count, or records and memos that differ from what was generated).
-With --baseline-loadmsg, another build of loadmsg (an earlier version, say) runs on the same export,
-interleaved with the measured one, and the report gives the ratio of the two.
+Generates an export of N messages. First it counts with callgrind the instructions loadmsg executes
+importing the first C of them (10,000 unless told) and the first one alone: per message, whole
+process, and per message after the first. Then it imports the export with loadmsg into a fresh
+directory, and compares the wall time with a durable copy of the same export (dd conv=fsync), run
+interleaved with it, with cp, and with python3-dbf storing the same records and memos. It also
+imports an export of N/10 messages to see whether peak memory stays flat as N grows, and with
+--archive-records, appends that export to an archive of M records and (with --snapmsg) captures one
+message into it. Counts and timings are reported against their targets and never fail
+the run; only a wrong result does (an exit code other than 0, a wrong record count, or records and
+memos that differ from what was generated).
+With --baseline-loadmsg, another build of loadmsg (an earlier version, say) is counted on the same
+export and runs interleaved with the measured one, and the report gives the ratios of the two.
 """
 
 import argparse
@@ -60,6 +64,8 @@ MB = 1000 * 1000  # throughput in MB/s counts decimal megabytes
 MIB = 1024 * 1024  # memory in MiB
 PEAK_MEMORY_TARGET_MIB = 8
 FLAT_MEMORY_SLACK_MIB = 1  # peak at N may exceed peak at N/10 by less than this
+CALLGRIND_MESSAGES = 10000  # the export whose instructions are counted: some seconds under callgrind
+INSTRUCTIONS_TARGET = 3500  # instructions a message, whole process
 
 # ---------------------------------------------------------------------------------------------
 # The export.
@@ -175,24 +181,35 @@ def stored_memo(message):
     return b"".join(line + b"\r\n" for line in message["body"])
 
 
+def write_export_files(targets):
+    """Streams the generator's messages to each (path, count) of targets: the first count of them.
+
+    Returns the first and last message of each export, in the order of targets, for checking what
+    loadmsg stored."""
+    generator = ExportGenerator(seed=1994)
+    exports = [(open(path, "wb", buffering=1 << 20), count) for path, count in targets]
+    ends = [{"first": None, "last": None} for _ in targets]
+    try:
+        for number in range(1, max(count for _, count in targets) + 1):
+            message = generator.next_message()
+            text = export_text(message)
+            for (export, count), end in zip(exports, ends):
+                if number <= count:
+                    export.write(text)
+                    end["first"] = end["first"] or message
+                    end["last"] = message
+    finally:
+        for export, _ in exports:
+            export.close()
+    return ends
+
+
 def write_exports(path, count, small_path, small_count):
     """Streams count messages to path and the first small_count of them to small_path as well.
 
     Returns the first and last message of each export, for checking what loadmsg stored."""
-    generator = ExportGenerator(seed=1994)
-    first = last = small_last = None
-    with open(path, "wb", buffering=1 << 20) as export, open(small_path, "wb", buffering=1 << 20) as small:
-        for number in range(1, count + 1):
-            message = generator.next_message()
-            text = export_text(message)
-            export.write(text)
-            if number <= small_count:
-                small.write(text)
-                small_last = message
-            if number == 1:
-                first = message
-            last = message
-    return {"first": first, "last": last}, {"first": first, "last": small_last}
+    messages, small_messages = write_export_files([(path, count), (small_path, small_count)])
+    return messages, small_messages
 
 
 def read_through(path):
@@ -217,8 +234,11 @@ PR_SET_CHILD_SUBREAPER = 36  # from <linux/prctl.h>
 # A child forked from this interpreter counts the interpreter's own resident set as its peak (the
 # kernel keeps the high-water mark across exec). So the shell starts each command in the background
 # and exits at once: the command is forked from the small shell, handed to this process, which is a
-# subreaper, and waited for here, so that os.wait4 gives the command's own figures.
-LAUNCHER = 'pid_file=$1; shift; "$@" & echo "$!" > "$pid_file"'
+# subreaper, and waited for here, so that os.wait4 gives the command's own figures. The command
+# waits on a gate (the shell's standard input, a pipe) until the shell has ended: dash reaps a
+# background child that has already exited before it exits itself, and its figures would be lost.
+# The clock starts when the gate opens, so the shell's own start is not in the time.
+LAUNCHER = 'pid_file=$1; shift; exec 3<&0; { read -r _ <&3; exec "$@" 3<&- </dev/null; } & echo "$!" > "$pid_file"'
 
 
 def become_subreaper():
@@ -232,25 +252,136 @@ def run_child(arguments, base, environment=None, stdout_path=os.devnull, stderr_
     """Runs one command to its end: wall time, its own peak resident set (os.wait4), exit code."""
     pid_file = os.path.join(base, "child.pid")
     os.sync()  # writes of earlier runs go to disk now, not during this one; no cache is dropped
-    with open(stdout_path, "wb") as stdout, open(stderr_path, "wb") as stderr:
-        start = time.perf_counter()
-        launcher = subprocess.Popen(["sh", "-c", LAUNCHER, "sh", pid_file] + arguments, env=environment,
-                                    stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr)
-        if launcher.wait() != 0:
-            raise RuntimeError("sh could not start %s" % arguments[0])
-        with open(pid_file) as file:
-            pid = int(file.read())
-        try:
-            _, status, usage = os.wait4(pid, 0)
-        except ChildProcessError:
-            raise RuntimeError("%s was reaped by the shell that started it; no figures" % arguments[0])
-        seconds = time.perf_counter() - start
+    gate, opener = os.pipe()
+    try:
+        with open(stdout_path, "wb") as stdout, open(stderr_path, "wb") as stderr:
+            launcher = subprocess.Popen(["sh", "-c", LAUNCHER, "sh", pid_file] + arguments, env=environment,
+                                        stdin=gate, stdout=stdout, stderr=stderr)
+            os.close(gate)
+            gate = None
+            if launcher.wait() != 0:
+                raise RuntimeError("sh could not start %s" % arguments[0])
+            with open(pid_file) as file:
+                pid = int(file.read())
+            start = time.perf_counter()
+            os.close(opener)  # the command reads the end of the pipe and starts
+            opener = None
+            try:
+                _, status, usage = os.wait4(pid, 0)
+            except ChildProcessError:
+                raise RuntimeError("%s was reaped by the shell that started it; no figures" % arguments[0])
+            seconds = time.perf_counter() - start
+    finally:
+        for end in (gate, opener):
+            if end is not None:
+                os.close(end)
     os.remove(pid_file)
     return Run(seconds, usage.ru_maxrss, os.waitstatus_to_exitcode(status))
 
 
 def best(runs):
     return min(runs, key=lambda run: run.seconds)
+
+
+# ---------------------------------------------------------------------------------------------
+# Counting a child's instructions.
+#
+# callgrind counts every instruction the process executes, in all its threads, from the dynamic
+# loader to exit. The count depends on the program and its input, not on the machine's load or the
+# disk's speed, so it is the figure that two runs on different days can compare.
+
+
+class Count:
+    def __init__(self, instructions, exit_code, problem):
+        self.instructions = instructions  # None when callgrind gave no count
+        self.exit_code = exit_code
+        self.problem = problem  # why there is no count, or the end of the command's standard error
+
+
+def valgrind_program():
+    """The valgrind program on PATH, or None."""
+    return shutil.which("valgrind")
+
+
+def callgrind_total(out_path):
+    """The instructions (the Ir event) of a callgrind output file, or None when it holds no total."""
+    events, total = None, None
+    try:
+        with open(out_path) as out:
+            for line in out:
+                if line.startswith("events:"):
+                    events = line.split()[1:]
+                elif line.startswith(("summary:", "totals:")) and events and "Ir" in events:
+                    total = int(line.split()[1 + events.index("Ir")])
+    except OSError:
+        return None
+    return total
+
+
+def count_instructions(valgrind, arguments, base, environment, name, keep_dir=None, stdout_path=os.devnull):
+    """Runs one command under callgrind to its end: all the instructions of its process and its exit
+    code. With keep_dir, the callgrind output is kept there as callgrind.out.NAME, for
+    callgrind_annotate."""
+    out_path = os.path.join(keep_dir or base, "callgrind.out." + name)
+    if os.path.exists(out_path):
+        os.remove(out_path)  # a file kept from an earlier run must not give this run's count
+    stderr_path = os.path.join(base, "callgrind.err")
+    with open(stdout_path, "wb") as stdout, open(stderr_path, "wb") as stderr:
+        completed = subprocess.run([valgrind, "--tool=callgrind", "--callgrind-out-file=" + out_path] + arguments,
+                                   env=environment, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr)
+    with open(stderr_path, "rb") as stderr:
+        messages = stderr.read().decode("utf-8", "replace")
+    os.remove(stderr_path)
+    instructions = callgrind_total(out_path)
+    if not keep_dir and os.path.exists(out_path):
+        os.remove(out_path)
+    problem = "" if instructions is not None else "callgrind gave no count"
+    if instructions is None or completed.returncode != 0:
+        problem = (problem + "\n" + "\n".join(messages.splitlines()[-8:])).strip()
+    return Count(instructions, completed.returncode, problem)
+
+
+def per_item(count, items):
+    """Instructions per message or record, or None without a count."""
+    return None if count is None or count.instructions is None else count.instructions / items
+
+
+def after_the_first(count, single, items):
+    """Instructions per item beyond the first, the start and end of the process left out: the count
+    of items less that of one, over items - 1; None without both counts."""
+    if count is None or single is None or count.instructions is None or single.instructions is None or items < 2:
+        return None
+    return (count.instructions - single.instructions) / (items - 1)
+
+
+def print_counts(title, unit, items, programs):
+    """Prints the counts of programs, a list of (name, Count of items, Count of one item), the first
+    the measured program and the second, if any, its baseline; returns the measured program's
+    instructions per item, whole process, or None."""
+    row = "    %-40s %14s %10s"
+    print("  " + title)
+    for name, counted, single in programs:
+        for label, run in (("%s, %d %ss" % (name, items, unit), counted), ("%s, 1 %s" % (name, unit), single)):
+            if run.instructions is None:
+                print("    %-40s no count: %s" % (label, run.problem.replace("\n", "\n      ")))
+            elif run is counted:
+                print(row % (label, "{:,}".format(run.instructions), "{:,.0f}".format(run.instructions / items))
+                      + " a " + unit)
+            else:
+                print(row % (label, "{:,}".format(run.instructions), "") + "  the start and end of the process")
+        beyond = after_the_first(counted, single, items)
+        if beyond is not None:
+            print(row % ("%s, each %s after the first" % (name, unit), "", "{:,.0f}".format(beyond)) + " a " + unit)
+    if len(programs) == 2:
+        (name, own, own_single), (other_name, other, other_single) = programs
+        whole = (per_item(own, items), per_item(other, items))
+        beyond = (after_the_first(own, own_single, items), after_the_first(other, other_single, items))
+        if None not in whole:
+            ratios_text = "%.3fx whole process" % (whole[0] / whole[1])
+            if None not in beyond and beyond[1] > 0:
+                ratios_text += ", %.3fx after the first %s" % (beyond[0] / beyond[1], unit)
+            print("    %-40s %s" % ("%s / %s" % (name, other_name), ratios_text))
+    return per_item(programs[0][1], items)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -316,23 +447,51 @@ def check_output(directory, count, messages):
     return problems
 
 
+def program_environment(directory, **more):
+    """The environment of every timed loadmsg and snapmsg run: the archive in directory, and a UTF-8
+    locale, as most users have, so that the console lines cost the same in every run."""
+    return dict(os.environ, SNAPMSG_DIR=directory, LC_ALL="C.UTF-8", **more)
+
+
+def counted_environment(directory):
+    """The environment of a run under callgrind: the same archive and locale and nothing else of the
+    caller's, whose variables the dynamic loader and the C library would go through."""
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8", "SNAPMSG_DIR": directory}
+
+
+def check_import(loadmsg, directory, exit_code, count, messages, standard_error):
+    """Exits the benchmark when an import by loadmsg into directory ended or stored wrongly."""
+    problems = [] if exit_code == 0 else ["it exited with code %d" % exit_code]
+    problems += check_output(directory, count, messages)
+    if problems:
+        print("%s stored a wrong result for %d messages:" % (loadmsg, count))
+        for problem in problems:
+            print("  " + problem)
+        sys.stdout.write(standard_error)
+        sys.exit(1)
+
+
 def run_loadmsg(loadmsg, export_path, base, name, count, messages):
     """One import into a fresh directory; exits the benchmark when the output is wrong."""
     directory = tempfile.mkdtemp(prefix=name, dir=base)
-    environment = dict(os.environ, SNAPMSG_DIR=directory)
     stderr_path = os.path.join(base, "loadmsg.err")
-    run = run_child([loadmsg, export_path], base, environment, stderr_path=stderr_path)
-    problems = [] if run.exit_code == 0 else ["loadmsg exited with code %d" % run.exit_code]
-    problems += check_output(directory, count, messages)
-    if problems:
-        print("loadmsg stored a wrong result for %d messages:" % count)
-        for problem in problems:
-            print("  " + problem)
-        with open(stderr_path, "rb") as stderr:
-            sys.stdout.write(stderr.read().decode("utf-8", "replace"))
-        sys.exit(1)
+    run = run_child([loadmsg, export_path], base, program_environment(directory), stderr_path=stderr_path)
+    with open(stderr_path, "rb") as stderr:
+        check_import(loadmsg, directory, run.exit_code, count, messages, stderr.read().decode("utf-8", "replace"))
     shutil.rmtree(directory)
     return run
+
+
+def count_loadmsg(valgrind, loadmsg, export_path, base, name, count, messages, keep_dir):
+    """One import under callgrind into a fresh directory; exits the benchmark when the output is
+    wrong. The Count has no instructions when callgrind itself failed."""
+    directory = tempfile.mkdtemp(prefix=name, dir=base)
+    counted = count_instructions(valgrind, [loadmsg, export_path], base, counted_environment(directory), name,
+                                 keep_dir)
+    if counted.instructions is not None:  # callgrind ran loadmsg to its end: its result must be right
+        check_import(loadmsg, directory, counted.exit_code, count, messages, counted.problem + "\n")
+    shutil.rmtree(directory)
+    return counted
 
 
 def run_copy(export_path, base):
@@ -382,7 +541,7 @@ def screen_snapshot(path):
 
 
 def run_snapmsg(snapmsg, body_path, archive_dir, screen_path, base):
-    environment = dict(os.environ, SNAPMSG_DIR=archive_dir, SNAPMSG_SCREEN=screen_path)
+    environment = program_environment(archive_dir, SNAPMSG_SCREEN=screen_path)
     stderr_path = os.path.join(base, "snapmsg.err")
     run = run_child([snapmsg, body_path], base, environment, stderr_path=stderr_path)
     if run.exit_code != 0:
@@ -509,14 +668,21 @@ def main():
     parser.add_argument("--loadmsg", required=True, help="the loadmsg program to measure")
     parser.add_argument("--messages", type=int, default=100000, help="messages in the export (default 100000)")
     parser.add_argument("--pairs", type=int, default=5, help="interleaved runs of each command (default 5)")
-    parser.add_argument("--baseline-loadmsg", help="another loadmsg to run interleaved with it, for a ratio")
+    parser.add_argument("--baseline-loadmsg", help="another loadmsg to count and run interleaved with it, for ratios")
+    parser.add_argument("--callgrind-messages", type=int, default=CALLGRIND_MESSAGES,
+                        help="messages of the export whose instructions callgrind counts (default %d; 0: no count)"
+                        % CALLGRIND_MESSAGES)
+    parser.add_argument("--keep-callgrind", metavar="DIR",
+                        help="keep the callgrind output files in DIR, for callgrind_annotate")
     parser.add_argument("--snapmsg", help="the snapmsg program, for one capture into a large archive")
     parser.add_argument("--archive-records", type=int, default=0,
                         help="records of the large archive that the append and snapmsg figures use "
                              "(0, the default: no such figures; 1000000 as the targets say)")
     options = parser.parse_args()
-    if options.messages < 10 or options.pairs < 1:
-        parser.error("--messages must be at least 10 and --pairs at least 1")
+    if options.messages < 10 or options.pairs < 1 or options.callgrind_messages < 0:
+        parser.error("--messages must be at least 10, --pairs at least 1 and --callgrind-messages at least 0")
+    if options.keep_callgrind and not os.path.isdir(options.keep_callgrind):
+        parser.error("%s is not a directory" % options.keep_callgrind)
     loadmsg = os.path.abspath(options.loadmsg)
     baseline = os.path.abspath(options.baseline_loadmsg) if options.baseline_loadmsg else None
     snapmsg = os.path.abspath(options.snapmsg) if options.snapmsg else None
@@ -539,11 +705,38 @@ def main():
         floor = run_child(["true"], base)  # the least peak a command started this way can show
         export_path = os.path.join(base, "EXPORT.TXT")
         small_path = os.path.join(base, "SMALL.TXT")
+        single_path = os.path.join(base, "SINGLE.TXT")
+        targets = [(export_path, count), (small_path, small_count)]
+        # The export callgrind reads: the big or the small one when it has as many messages, since
+        # every export begins with the same messages; else one of its own.
+        counted = [index for index, (_, size) in enumerate(targets) if size == options.callgrind_messages]
+        if options.callgrind_messages and not counted:
+            counted = [len(targets)]
+            targets.append((os.path.join(base, "COUNTED.TXT"), options.callgrind_messages))
+        if options.callgrind_messages:
+            targets.append((single_path, 1))
         start = time.perf_counter()
-        messages, small_messages = write_exports(export_path, count, small_path, small_count)
+        written = write_export_files(targets)
+        messages, small_messages = written[0], written[1]
         generate_seconds = time.perf_counter() - start
         export_bytes = os.path.getsize(export_path)
         small_bytes = os.path.getsize(small_path)
+
+        # Instructions first: callgrind runs each program once, on its own, before anything is timed.
+        counts = {"valgrind": valgrind_program() if options.callgrind_messages else None}
+        if counts["valgrind"]:
+            keep = os.path.abspath(options.keep_callgrind) if options.keep_callgrind else None
+            counted_path, counted_messages = targets[counted[0]][0], written[counted[0]]
+            counts["loadmsg"] = count_loadmsg(counts["valgrind"], loadmsg, counted_path, base, "loadmsg",
+                                              options.callgrind_messages, counted_messages, keep)
+            if baseline:
+                counts["baseline"] = count_loadmsg(counts["valgrind"], baseline, counted_path, base, "baseline",
+                                                   options.callgrind_messages, counted_messages, keep)
+            counts["single"] = count_loadmsg(counts["valgrind"], loadmsg, single_path, base, "single", 1, written[-1],
+                                             keep)
+            if baseline:
+                counts["baseline single"] = count_loadmsg(counts["valgrind"], baseline, single_path, base,
+                                                          "baseline-single", 1, written[-1], keep)
 
         # Warm page cache: each export is read once before any timed run; then the commands run in
         # interleaved rounds, so that the disk's drift reaches all of them alike.
@@ -566,7 +759,7 @@ def main():
     finally:
         shutil.rmtree(base, ignore_errors=True)
 
-    report(options, loadmsg, baseline, count, small_count, export_bytes, small_bytes, generate_seconds, runs,
+    report(options, loadmsg, baseline, count, small_count, export_bytes, small_bytes, generate_seconds, counts, runs,
            dbf_run, dbf, floor, large)
 
 
@@ -577,7 +770,7 @@ def measure_large_archive(options, loadmsg, snapmsg, export_path, count, small_p
     copy of 4 KB, in interleaved rounds."""
     archive = os.path.join(base, "archive")
     os.mkdir(archive)
-    environment = dict(os.environ, SNAPMSG_DIR=archive)
+    environment = program_environment(archive)
     start = time.perf_counter()
     while record_count_or_zero(archive) + count <= options.archive_records:
         if run_child([loadmsg, export_path], base, environment).exit_code != 0:
@@ -616,7 +809,23 @@ def record_count_or_zero(directory):
     return record_count(directory) if os.path.exists(os.path.join(directory, "MSG.DBF")) else 0
 
 
-def report(options, loadmsg, baseline, count, small_count, export_bytes, small_bytes, generate_seconds, runs,
+def report_instructions(options, baseline, counts):
+    """The callgrind counts, as the report's first figures. Returns the instructions per message of
+    loadmsg, or None, and the reason there is none."""
+    title = "instructions, whole process (callgrind; LC_ALL=C.UTF-8, output to /dev/null)"
+    if not options.callgrind_messages:
+        print("  %s\n    not counted (--callgrind-messages 0)" % title)
+        return None, "not counted (--callgrind-messages 0)"
+    if not counts["valgrind"]:
+        print("  %s\n    not counted: valgrind is missing (apt-get install valgrind); the wall times follow" % title)
+        return None, "not counted: valgrind is missing"
+    programs = [("loadmsg", counts["loadmsg"], counts["single"])]
+    if baseline:
+        programs.append(("baseline", counts["baseline"], counts["baseline single"]))
+    return print_counts(title, "message", options.callgrind_messages, programs), "no count: callgrind failed"
+
+
+def report(options, loadmsg, baseline, count, small_count, export_bytes, small_bytes, generate_seconds, counts, runs,
            dbf_run, dbf, floor, large):
     durable, copy, small = best(runs["durable"]), best(runs["cp"]), best(runs["small"])
     big = best(runs["loadmsg"])
@@ -640,6 +849,9 @@ def report(options, loadmsg, baseline, count, small_count, export_bytes, small_b
     print("  export    %d messages, %d bytes (%.1f MB), %d bytes a message on average; generated in %.1f s"
           % (count, export_bytes, export_bytes / MB, export_bytes // count, generate_seconds))
     print("  N/10      %d messages, %d bytes (%.1f MB)" % (small_count, small_bytes, small_bytes / MB))
+    print()
+    per_message, why_none = report_instructions(options, baseline, counts)
+    print()
     print("  timing    page cache warm (each export read once first, nothing dropped); sync before each run;")
     print("            %d interleaved rounds of: durable copy, loadmsg N, %scp, loadmsg N/10; python3-dbf once"
           % (options.pairs, "the baseline loadmsg N, " if baseline else ""))
@@ -682,6 +894,13 @@ def report(options, loadmsg, baseline, count, small_count, export_bytes, small_b
             print("    durable copy of the 4 KB body        %s" % " ".join("%.4f" % r.seconds for r in large["durable4k"]))
     print()
     print("targets (reported, not asserted)")
+    label = "at most %s instructions" % "{:,}".format(INSTRUCTIONS_TARGET)
+    if per_message is None:
+        print("  %-31s a message: %s" % (label, why_none))
+    else:
+        print("  %-31s a message, whole process, at %d messages: %s  %s"
+              % (label, options.callgrind_messages, "{:,.0f}".format(per_message),
+                 verdict(per_message <= INSTRUCTIONS_TARGET)))
     print("  within 1.3x of a durable copy   loadmsg / durable copy, pair by pair: median %.2fx (min %.2fx, max %.2fx)  %s"
           % (median, low, high, verdict(median <= 1.3)))
     print("  (cp, for scale)                 loadmsg / cp, medians: %.1fx" % copy_ratio)
@@ -703,7 +922,8 @@ def report(options, loadmsg, baseline, count, small_count, export_bytes, small_b
     print()
     print("output checked: exit code 0, MSG.DBF counts %d (and %d) records, its size, and the first and last"
           % (count, small_count))
-    print("records with their memos, in every loadmsg run of N and N/10; the record counts of the large archive")
+    print("records with their memos, in every loadmsg run of N and N/10 and under callgrind; the record counts of")
+    print("the large archive")
 
 
 if __name__ == "__main__":
