@@ -1,7 +1,12 @@
 #include "editor_header/header_fields.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor_header/header_layout.h"
 
@@ -23,6 +28,72 @@ bool TakeDigits(std::string_view text, std::size_t& at) {
   return at > start;
 }
 
+constexpr std::size_t kBlockBytes = 16;
+constexpr std::size_t kBlockReach = kBlockBytes + 2;  // a block's bytes and the two after its last
+
+// A bit for each of the kBlockBytes bytes at `bytes` (the first the lowest) where a value ends: a
+// zero byte, or the first of three blanks in a row. Reads kBlockReach bytes.
+unsigned ValueStops(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
+  const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2));
+  const __m128i threeBlanks = _mm_and_si128(
+      _mm_cmpeq_epi8(block, blanks), _mm_and_si128(_mm_cmpeq_epi8(second, blanks), _mm_cmpeq_epi8(third, blanks)));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(threeBlanks, _mm_cmpeq_epi8(block, _mm_setzero_si128()))));
+#else
+  unsigned stops = 0;
+  for (std::size_t index = 0; index < kBlockBytes; ++index) {
+    const bool threeBlanks = bytes[index] == ' ' && bytes[index + 1] == ' ' && bytes[index + 2] == ' ';
+    if (threeBlanks || bytes[index] == '\0') stops |= 1u << index;
+  }
+  return stops;
+#endif
+}
+
+// Where the value that begins at `first` of `line` ends before `limit`: at a zero byte, or at the
+// first of three blanks in a row in the line. Looks at the line a block at a time, reading nothing
+// past it: its last bytes from where its last kBlockReach begin, and a line shorter than that in a
+// copy padded with zeros, which end the value as the line's end does.
+std::size_t ValueEnd(std::string_view line, std::size_t first, std::size_t limit) {
+  for (std::size_t block = first; block < limit; block += kBlockBytes) {
+    const std::size_t left = line.size() - block;
+    if (left >= kBlockReach) {
+      const unsigned stops = ValueStops(line.data() + block);
+      if (stops != 0) return std::min(block + static_cast<std::size_t>(__builtin_ctz(stops)), limit);
+      continue;
+    }
+    if (line.size() < kBlockReach) {
+      char last[kBlockReach] = {};
+      std::memcpy(last, line.data() + block, left);
+      const unsigned stops = ValueStops(last);
+      return stops != 0 ? std::min(block + static_cast<std::size_t>(__builtin_ctz(stops)), limit) : limit;
+    }
+    // The block that the line's last kBlockReach bytes begin before: the stops from `block` on, up
+    // to the last two bytes, which can only be zero bytes.
+    const std::size_t from = line.size() - kBlockReach;
+    const unsigned stops = ValueStops(line.data() + from) & (~0u << (block - from));
+    if (stops != 0) return std::min(from + static_cast<std::size_t>(__builtin_ctz(stops)), limit);
+    for (std::size_t at = std::max(block, line.size() - 2); at < limit; ++at) {
+      if (line[at] == '\0') return at;
+    }
+    return limit;
+  }
+  return limit;
+}
+
+// CopyField, inline where the field is known, so that its blanks are a few stores.
+inline void CopyValue(std::string_view line, int start, msgdb::RecordField field, int width,
+                      msgdb::MessageRecord& record) {
+  std::memset(record.Field(field), ' ', static_cast<std::size_t>(field.width));
+  if (start < 0 || static_cast<std::size_t>(start) >= line.size() || width <= 0) return;
+  const std::size_t first = static_cast<std::size_t>(start);
+  const std::size_t limit = std::min(line.size(), first + static_cast<std::size_t>(std::min(width, field.width)));
+  std::memcpy(record.Field(field), line.data() + first, ValueEnd(line, first, limit) - first);
+}
+
 bool HasMark(std::string_view line) {
   return line.size() > static_cast<std::size_t>(kMarkColumn) && line[kMarkColumn] == ':';
 }
@@ -30,23 +101,12 @@ bool HasMark(std::string_view line) {
 }  // namespace
 
 void TakeArea(std::string_view area, msgdb::MessageRecord& record) {
-  record.BlankField(msgdb::kAreaField);
+  std::memset(record.Field(msgdb::kAreaField), ' ', msgdb::kAreaField.width);
   std::memcpy(record.Field(msgdb::kAreaField), area.data(), std::min<std::size_t>(area.size(), kAreaLongest));
 }
 
 void CopyField(std::string_view line, int start, msgdb::RecordField field, int width, msgdb::MessageRecord& record) {
-  record.BlankField(field);
-  if (start < 0 || static_cast<std::size_t>(start) >= line.size() || width <= 0) return;
-  const std::size_t first = static_cast<std::size_t>(start);
-  const std::size_t limit = std::min(line.size(), first + static_cast<std::size_t>(std::min(width, field.width)));
-  std::size_t end = first;
-  for (; end < limit; ++end) {
-    const auto c = static_cast<unsigned char>(line[end]);
-    if (c > ' ') continue;  // the usual case: no character above the blank ends a value
-    if (c == '\0') break;
-    if (c == ' ' && end + 2 < line.size() && line[end + 1] == ' ' && line[end + 2] == ' ') break;
-  }
-  std::memcpy(record.Field(field), line.data() + first, end - first);
+  CopyValue(line, start, field, width, record);
 }
 
 int FidoAddressLength(std::string_view text) {
@@ -107,24 +167,32 @@ FromLineResult ReadFromLine(std::string_view line, const settings::Settings& set
   if (!HasMark(line)) return FromLineResult::kNoMark;
   const int addressColumn = AddressColumn(line);
   // The name ends before the blank in front of an address that begins early.
-  CopyField(line, kFieldColumn, msgdb::kFromField, addressColumn - 1 - kFieldColumn, record);
+  CopyValue(line, kFieldColumn, msgdb::kFromField, addressColumn - 1 - kFieldColumn, record);
   static_assert(kAddressColumn - 1 - kFieldColumn == msgdb::kFromField.width, "at 44 the name has its 35");
-  CopyField(line, addressColumn, msgdb::kFromAddressField, msgdb::kFromAddressField.width, record);
-  const bool read =
-      ReadDate(settings::DateSource::FromLine(line), settings.dateColumn, line, DateSearchStart(line, addressColumn),
-               settings, searchDate, record) == settings::DateParseResult::kOk;
+  CopyValue(line, addressColumn, msgdb::kFromAddressField, msgdb::kFromAddressField.width, record);
+  // The date at its column, as ReadDate reads it first; where the search begins is found only for
+  // a date that is not there.
+  const settings::DateSource source = settings::DateSource::FromLine(line);
+  const settings::MonthNames names =
+      searchDate ? settings::MonthNames::kSettingsThenEnglish : settings::MonthNames::kSettings;
+  bool read = settings::DateFieldParser::ParseAt(source, settings.dateColumn, settings, names, record) ==
+              settings::DateParseResult::kOk;
+  if (!read && searchDate) {
+    read = ReadDate(source, settings.dateColumn, line, DateSearchStart(line, addressColumn), settings, searchDate,
+                    record) == settings::DateParseResult::kOk;
+  }
   return read ? FromLineResult::kRead : FromLineResult::kDateUnreadable;
 }
 
 bool ReadToLine(std::string_view line, msgdb::MessageRecord& record) {
   if (!HasMark(line)) return false;
-  CopyField(line, kFieldColumn, msgdb::kToField, msgdb::kToField.width, record);
+  CopyValue(line, kFieldColumn, msgdb::kToField, msgdb::kToField.width, record);
   return true;
 }
 
 bool ReadSubjectLine(std::string_view line, msgdb::MessageRecord& record) {
   if (!HasMark(line)) return false;
-  CopyField(line, kFieldColumn, msgdb::kSubjectField, msgdb::kSubjectField.width, record);
+  CopyValue(line, kFieldColumn, msgdb::kSubjectField, msgdb::kSubjectField.width, record);
   return true;
 }
 

@@ -153,6 +153,20 @@ TEST(HeaderFieldsTest, FieldsEndAtThreeBlanksAZeroByteOrTheirWidth) {
       {"the field's own width at most", std::string(40, 'x'), 0, 50, std::string(35, 'x')},
       {"from past the line", "abc", 3, 35, std::string(35, ' ')},
       {"from a negative column", "abc", -1, 35, std::string(35, ' ')},
+      // Sixteen bytes are looked at together: stops on either side of their edges, and the line's
+      // last bytes, which no three blanks fit behind.
+      {"three blanks from the 15th", std::string(15, 'a') + "   b", 0, 35, Padded(std::string(15, 'a'), 35)},
+      {"three blanks from the 16th", std::string(16, 'a') + "   b", 0, 35, Padded(std::string(16, 'a'), 35)},
+      {"three blanks from the 17th", std::string(17, 'a') + "   b", 0, 35, Padded(std::string(17, 'a'), 35)},
+      {"a zero byte 17th", std::string(16, 'a') + std::string("\0b", 2), 0, 35, Padded(std::string(16, 'a'), 35)},
+      {"two blanks last", std::string(20, 'a') + "  ", 0, 35, Padded(std::string(20, 'a'), 35)},
+      {"three blanks last", std::string(20, 'a') + "   ", 0, 35, Padded(std::string(20, 'a'), 35)},
+      {"a zero byte next to last", std::string(20, 'a') + std::string("\0b", 2), 0, 35,
+       Padded(std::string(20, 'a'), 35)},
+      {"a zero byte last", std::string(21, 'a') + std::string("\0", 1), 0, 35, Padded(std::string(21, 'a'), 35)},
+      {"blanks in pairs", "a  b  c  d  e  f  g  h  i   j", 0, 35, Padded("a  b  c  d  e  f  g  h  i", 35)},
+      {"from a column past 16", std::string(18, '-') + "Juan  Perez    x", 18, 35, Padded("Juan  Perez", 35)},
+      {"three blanks past the width", std::string(30, 'a') + "   ", 0, 30, Padded(std::string(30, 'a'), 35)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

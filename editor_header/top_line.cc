@@ -1,6 +1,11 @@
 #include "editor_header/top_line.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor_header/header_layout.h"
 
@@ -26,6 +31,21 @@ std::string_view AreaEndingAt(std::string_view text, int lastColumn) {
   const char* const end = text.data() + lastColumn + 1;
   const char* const limit = end - std::min(lastColumn + 1, kAreaLongest);
   const char* start = end;
+#if defined(__SSE2__)
+  // The 32 bytes before the end, which a top line always has, looked at together: the area begins
+  // after the last blank or zero byte among them.
+  static_assert(kAreaLongest <= 32, "the area lies among them");
+  if (lastColumn + 1 >= 32) {
+    const auto stopsIn = [](const char* bytes) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_setzero_si128()))));
+    };
+    const std::uint32_t stops = stopsIn(end - 32) | stopsIn(end - 16) << 16;
+    start = stops != 0 ? end - 32 + (32 - __builtin_clz(stops)) : end - 32;
+    return std::string_view(std::max(start, limit), static_cast<std::size_t>(end - std::max(start, limit)));
+  }
+#endif
   while (start > limit && !EndsArea(start[-1])) --start;
   return std::string_view(start, static_cast<std::size_t>(end - start));
 }

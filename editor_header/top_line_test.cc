@@ -115,6 +115,13 @@ TEST(TopLineTest, AreaEndingAtStopsAtBlanksZeroBytesAndTheTextsEnd) {
       {"NOTICIA", 7, ""},         // past the text: a zero byte
       {"NOTICIA", -1, ""},
       {std::string(35, 'y'), 34, std::string(30, 'y')},
+      // The 32 characters before the last column's end are looked at together.
+      {std::string(40, 'y') + " " + std::string(29, 'z'), 69, std::string(29, 'z')},
+      {std::string(40, 'y') + " " + std::string(30, 'z'), 70, std::string(30, 'z')},
+      {std::string(40, 'y') + " " + std::string(31, 'z'), 71, std::string(30, 'z')},
+      {std::string(40, 'y') + std::string("\0", 1) + "LINUX", 45, "LINUX"},
+      {" " + std::string(31, 'z'), 31, std::string(30, 'z')},
+      {std::string(31, 'z'), 30, std::string(30, 'z')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " at " + std::to_string(c.lastColumn));

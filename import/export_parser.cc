@@ -1,6 +1,7 @@
 #include "import/export_parser.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "editor_header/header_fields.h"
 
@@ -20,12 +21,14 @@ ExportParser::ExportParser(platform::Cp437TextReader& exportText, const settings
     : text(exportText), settings(programSettings) {}
 
 bool ExportParser::ReadChunk() {
-  std::string_view chunk;
-  bool endsLine = false;
   for (;;) {
-    chunkOpen = false;
-    rest = {};
-    if (!text.NextPiece(chunk, endsLine)) return false;
+    std::string_view chunk;
+    bool endsLine;
+    if (!text.NextPiece(chunk, endsLine)) {
+      chunkOpen = false;
+      rest = {};
+      return false;
+    }
     const bool startsLine = atLineStart;
     atLineStart = endsLine;
     if (passingOverLine) {
@@ -44,7 +47,10 @@ bool ExportParser::KeepTopLine() {
   editor_header::TopLine top;
   if (!editor_header::ReadTopLine(rest, family, top)) return false;
   if (family == editor_header::TopLineFamily::kAny) family = top.family;
-  pendingTopLine.assign(rest);
+  static_assert(sizeof pendingArea == editor_header::kAreaLongest, "room for the longest area");
+  std::memcpy(pendingArea, top.area.data(), top.area.size());
+  pendingTopLine = top;
+  pendingTopLine.area = std::string_view(pendingArea, top.area.size());
   hasPendingTopLine = true;
   chunkOpen = false;
   rest = {};
@@ -80,18 +86,15 @@ bool ExportParser::FindTopLine() {
 
 std::optional<HeaderResult> ExportParser::NextMessage(msgdb::MessageRecord& record) {
   messageEnded = true;
+  linesJustTaken = false;
   if (!FindTopLine()) return std::nullopt;
   ++messagesFound;
   messageEnded = false;
 
   // Nothing of the previous message may reach this one.
   record.Blank();
-  editor_header::TopLine top;
-  const bool isTopLine = editor_header::ReadTopLine(pendingTopLine, family, top);
-  assert(isTopLine && "it was one when it was kept");
-  (void)isTopLine;
-  editor_header::TakeArea(top.area, record);
-  const bool classic = top.IsClassic();
+  editor_header::TakeArea(pendingTopLine.area, record);
+  const bool classic = pendingTopLine.IsClassic();
   const bool searchDate = settings::SearchesDate(settings, classic);
 
   for (int row = editor_header::kMessageRow; row <= editor_header::kBottomRow; ++row) {

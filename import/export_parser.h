@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "editor_header/header_layout.h"
@@ -51,6 +50,30 @@ class ExportParser {
     if (NextPiece(line) == Met::kLine) return true;
     messageEnded = true;
     return false;
+  }
+
+  // What NextBodyText gave.
+  enum class BodyText : std::uint8_t {
+    kEnd,    // the message has ended, or a read error ended it
+    kLines,  // whole lines, each ended by CR LF: the bytes the memo holds of them
+    kPiece,  // one piece, as NextBodyLine gives it
+  };
+  // The next part of the body of the message just read, viewed until the next call. Lines too short
+  // to open a message, that stand in the export as the memo holds them (CR LF ended, no other CR),
+  // come many at a time as they are; any other line comes as its pieces. The lines and pieces are
+  // those NextBodyLine would give one by one.
+  BodyText NextBodyText(std::string_view& bodyText) {
+    if (messageEnded) return BodyText::kEnd;
+    static_assert(editor_header::kNarrowestTopLine < editor_header::kPieceCharacters, "such a line is one piece");
+    // Lines that come together end before a line of another kind, or before the end of what the
+    // reader holds: the next line comes as pieces either way.
+    if (!chunkOpen && atLineStart && !passingOverLine && !linesJustTaken) {
+      bodyText = text.TakeCrLfLines(editor_header::kNarrowestTopLine);
+      linesJustTaken = !bodyText.empty();
+      if (linesJustTaken) return BodyText::kLines;
+    }
+    linesJustTaken = false;
+    return NextBodyLine(bodyText) ? BodyText::kPiece : BodyText::kEnd;
   }
 
   bool ReadFailed() const { return text.ReadFailed(); }
@@ -109,8 +132,11 @@ class ExportParser {
   bool chunkStartsLine = false;
   bool atLineStart = true;       // the next chunk begins a line
   bool passingOverLine = false;  // the chunks up to the end of a long header line are not read
+  bool linesJustTaken = false;   // NextBodyText gave lines the last time
 
-  std::string pendingTopLine;  // the top line that ended the last message, to open the next one
+  // The top line that ended the last message, to open the next one; its area is a copy of its own.
+  editor_header::TopLine pendingTopLine;
+  char pendingArea[editor_header::kAreaLongest] = {};
   bool hasPendingTopLine = false;
   bool messageEnded = true;
   std::uint32_t messagesFound = 0;

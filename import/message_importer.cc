@@ -1,7 +1,13 @@
 #include "import/message_importer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor_header/top_line.h"
 #include "import/import_texts.h"
@@ -12,10 +18,36 @@
 namespace import {
 namespace {
 
-// A field without its trailing blanks; a field of blanks keeps one.
+// A field without its trailing blanks; a field of blanks keeps one. Looked at eight bytes at a
+// time from its end, since most fields end in a long run of blanks.
 std::string_view Trimmed(std::string_view field) {
-  const auto last = field.find_last_not_of(' ');
-  return last == std::string_view::npos ? field.substr(0, 1) : field.substr(0, last + 1);
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the last byte in memory is the word's highest");
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  std::size_t size = field.size();
+#if defined(__SSE2__)
+  for (; size >= 16; size -= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + size - 16));
+    const unsigned other =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))) & 0xFFFFu;
+    if (other != 0) return field.substr(0, size - 16 + static_cast<std::size_t>(31 - __builtin_clz(other)) + 1);
+  }
+#endif
+  for (; size >= 8; size -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, field.data() + size - 8, sizeof word);
+    const std::uint64_t other = word ^ kBlanks;  // nonzero in the bytes that are no blank
+    if (other != 0) return field.substr(0, size - 8 + static_cast<std::size_t>(63 - __builtin_clzll(other)) / 8 + 1);
+  }
+  while (size > 0 && field[size - 1] == ' ') --size;
+  return field.substr(0, std::max<std::size_t>(size, 1));
+}
+
+// The program's text of `format` from `from` up to its next "%s" or its end, in the character set.
+std::string FormatPart(const text::OutputCharset& charset, std::string_view format, std::size_t& from) {
+  const std::size_t mark = std::min(format.find("%s", from), format.size());
+  std::string part = text::ConsoleBytes(charset, format.substr(from, mark - from));
+  from = std::min(mark + 2, format.size());
+  return part;
 }
 
 // The directory that holds `path`: "." for a bare name, "/" for a file at the root.
@@ -36,7 +68,21 @@ FailureReason NotedFailureReason() {
 void ForgetFailureReason() { platform::NoteFailureReason({}); }
 
 MessageImporter::MessageImporter(platform::FileSystem& files, platform::Clock& clock, platform::Console& output)
-    : fileSystem(files), console(output), messageTable(files, clock, msgdb::WriterThread::kOwn) {}
+    : fileSystem(files),
+      console(output),
+      messageTable(files, clock, msgdb::WriterThread::kOwn),
+      messageForms(output.Charset()) {
+  constexpr std::string_view kProgress = import_texts::kProgress;
+  std::size_t from = 0;
+  progressThroughTable = messageForms.FitRoom();
+  for (ProgressPart& part : progressParts) {
+    const std::string bytes = FormatPart(output.Charset(), kProgress, from);
+    progressThroughTable = progressThroughTable && bytes.size() <= sizeof part.bytes;
+    part.size = std::min(bytes.size(), sizeof part.bytes);
+    std::memcpy(part.bytes, bytes.data(), part.size);
+  }
+  assert(from == kProgress.size() && "two pieces: the area and the subject");
+}
 
 OpenResult MessageImporter::Open(const std::string& exportName, const std::string& programPath) {
   assert(!exportIsOpen && "the export before is ended first");
@@ -133,28 +179,51 @@ void MessageImporter::SayForMessage(std::uint32_t recordsBefore, std::string_vie
 
 void MessageImporter::Queue(platform::Console& target, std::uint32_t recordsBefore, bool isRunLine,
                             std::string_view format, std::initializer_list<text::ConsolePiece> pieces) {
-  text::AppendConsoleBytes(waitingText, target.Charset(), format, pieces);
-  waitingLines.push_back({recordsBefore, waitingText.size(), &target, isRunLine});
+  lineBytes.clear();
+  text::AppendConsoleBytes(lineBytes, target.Charset(), format, pieces);
+  char* out = WaitingRoom(lineBytes.size());
+  std::memcpy(out, lineBytes.data(), lineBytes.size());
+  AddWaitingLine(target, recordsBefore, isRunLine, out + lineBytes.size());
+}
+
+char* MessageImporter::WaitingRoom(std::size_t bytes) {
+  if (waitingRoom - waitingBytes < bytes) {
+    const std::size_t room = std::max(2 * waitingRoom, waitingBytes + bytes + 4096);
+    std::unique_ptr<char[]> grown(new char[room]);
+    if (waitingBytes > 0) std::memcpy(grown.get(), waitingText.get(), waitingBytes);
+    waitingText = std::move(grown);
+    waitingRoom = room;
+  }
+  return waitingText.get() + waitingBytes;
+}
+
+void MessageImporter::AddWaitingLine(platform::Console& target, std::uint32_t recordsBefore, bool isRunLine,
+                                     const char* end) {
+  waitingBytes = static_cast<std::size_t>(end - waitingText.get());
+  waitingLines.push_back({recordsBefore, waitingBytes, &target, isRunLine});
   SayWrittenLines();
 }
 
 void MessageImporter::SayWrittenLines() {
   const std::uint32_t written = messageTable.RecordsWritten();
-  std::size_t due = 0;
+  std::size_t due = firstWaitingLine;
   while (due < waitingLines.size() && waitingLines[due].recordsBefore <= written) ++due;
-  if (due > 0) WriteWaitingLines(due, /*runLinesOnly=*/false);
+  if (due > firstWaitingLine) WriteWaitingLines(due - firstWaitingLine, /*runLinesOnly=*/false);
 }
 
-void MessageImporter::DropUnwrittenLines() { WriteWaitingLines(waitingLines.size(), /*runLinesOnly=*/true); }
+void MessageImporter::DropUnwrittenLines() {
+  WriteWaitingLines(waitingLines.size() - firstWaitingLine, /*runLinesOnly=*/true);
+}
 
 void MessageImporter::WriteWaitingLines(std::size_t count, bool runLinesOnly) {
   // Lines that follow each other on the same console go out in one write.
   platform::Console* target = nullptr;
-  std::size_t from = 0, to = 0, start = 0;
+  std::size_t from = 0, to = 0, start = waitingStart;
   auto flush = [&] {
-    if (target != nullptr && to > from) target->Write(std::string_view(waitingText).substr(from, to - from));
+    if (target != nullptr && to > from) target->Write(std::string_view(waitingText.get() + from, to - from));
   };
-  for (std::size_t index = 0; index < count; ++index) {
+  const std::size_t last = firstWaitingLine + count;
+  for (std::size_t index = firstWaitingLine; index < last; ++index) {
     const WaitingLine& line = waitingLines[index];
     if (!runLinesOnly || line.isRunLine) {
       if (line.target != target || start != to) {
@@ -167,23 +236,59 @@ void MessageImporter::WriteWaitingLines(std::size_t count, bool runLinesOnly) {
     start = line.end;
   }
   flush();
-  const std::size_t said = count > 0 ? waitingLines[count - 1].end : 0;
-  waitingText.erase(0, said);
-  waitingLines.erase(waitingLines.begin(), waitingLines.begin() + static_cast<std::ptrdiff_t>(count));
-  for (WaitingLine& line : waitingLines) line.end -= said;
+  firstWaitingLine = last;
+  waitingStart = start;
+  if (firstWaitingLine == waitingLines.size()) {
+    waitingLines.clear();
+    firstWaitingLine = waitingStart = waitingBytes = 0;
+  } else if (2 * firstWaitingLine > waitingLines.size()) {
+    // Once most of the lines are out, the rest moves to the front: each line moves about once.
+    std::memmove(waitingText.get(), waitingText.get() + waitingStart, waitingBytes - waitingStart);
+    waitingLines.erase(waitingLines.begin(), waitingLines.begin() + static_cast<std::ptrdiff_t>(firstWaitingLine));
+    for (WaitingLine& line : waitingLines) line.end -= waitingStart;
+    waitingBytes -= waitingStart;
+    firstWaitingLine = waitingStart = 0;
+  }
 }
 
 void MessageImporter::ForgetProgressLine() {
-  assert(!waitingLines.empty() && waitingLines.back().recordsBefore > recordsAppended && "the message's own line");
+  assert(waitingLines.size() > firstWaitingLine && waitingLines.back().recordsBefore > recordsAppended &&
+         "the message's own line");
   waitingLines.pop_back();
-  waitingText.resize(waitingLines.empty() ? 0 : waitingLines.back().end);
+  waitingBytes = waitingLines.size() > firstWaitingLine ? waitingLines.back().end : waitingStart;
 }
 
 void MessageImporter::ShowProgress(bool memoBegun) {
   // The line of a message whose memo is begun waits for its record; that of one rejected now does not.
-  SayForMessage(memoBegun ? recordsAppended + 1 : recordsAppended, import_texts::kProgress,
-                {text::MessageText(Trimmed(record.Text(msgdb::kAreaField))),
-                 text::MessageText(Trimmed(record.Text(msgdb::kSubjectField)))});
+  const std::uint32_t recordsBefore = memoBegun ? recordsAppended + 1 : recordsAppended;
+  const std::string_view area = Trimmed(record.Text(msgdb::kAreaField));
+  const std::string_view subject = Trimmed(record.Text(msgdb::kSubjectField));
+  if (!progressThroughTable) {
+    SayForMessage(recordsBefore, import_texts::kProgress, {text::MessageText(area), text::MessageText(subject)});
+    return;
+  }
+  using Forms = text::MessageTextForms;
+  // Both texts are converted reading past them: the area inside the record, the subject, which ends
+  // closer to the record's end, from a copy of its field with room behind it.
+  static_assert(msgdb::kAreaField.offset + msgdb::kAreaField.width + Forms::kReadPast <= msgdb::kMessageRecordBytes,
+                "the record goes on past the area");
+  char subjectRoom[msgdb::kSubjectField.width + Forms::kReadPast];
+  std::memcpy(subjectRoom, record.bytes.data() + msgdb::kSubjectField.offset, msgdb::kSubjectField.width);
+  std::memset(subjectRoom + msgdb::kSubjectField.width, 0, Forms::kReadPast);
+  const std::string_view subjectText(subjectRoom, subject.size());
+  constexpr std::size_t kPartRoom = sizeof progressParts[0].bytes;
+  // Each part is copied whole, and each text converted in its own room.
+  char* out = WaitingRoom(3 * kPartRoom + Forms::RoomFor(area.size()) + Forms::RoomFor(subject.size()));
+  const auto put = [&out](const ProgressPart& part) {
+    std::memcpy(out, part.bytes, kPartRoom);
+    out += part.size;
+  };
+  put(progressParts[0]);
+  out = messageForms.ConvertReadingPast(area, out);
+  put(progressParts[1]);
+  out = messageForms.ConvertReadingPast(subjectText, out);
+  put(progressParts[2]);
+  AddWaitingLine(console, recordsBefore, /*isRunLine=*/false, out);
 }
 
 void MessageImporter::ShowError(Rejection rejection) {
@@ -226,9 +331,9 @@ ReadEnd MessageImporter::ReadFailed() {
   return ReadEnd::kReadFailed;
 }
 
-bool MessageImporter::BeginMemo(std::unique_ptr<msgdb::MemoStream>& memo) {
+bool MessageImporter::BeginMemo() {
   std::uint32_t blockNumber = 0;
-  const bool begun = messageTable.BeginMemo(memo, blockNumber) == msgdb::BeginMemoResult::kOk;
+  const bool begun = messageTable.BeginMemo(blockNumber) == msgdb::BeginMemoResult::kOk;
   if (begun) record.SetMemoBlock(blockNumber);
   ShowProgress(begun);
   return begun;
@@ -242,15 +347,21 @@ void MessageImporter::Reject(Rejection rejection) {
 }
 
 std::optional<ReadEnd> MessageImporter::StoreMessage() {
-  std::unique_ptr<msgdb::MemoStream> memo;
-  if (!BeginMemo(memo)) {
+  if (!BeginMemo()) {
     Reject(Rejection::kMemoNotBegun);
     return std::nullopt;
   }
-  std::string_view line;
+  msgdb::MemoStream& memo = messageTable.Memo();
   // The memo holds each line as read, zero bytes included, ended by CR LF.
-  while (parser->NextBodyLine(line)) memo->WriteLine(line);
-  if (!messageTable.EndMemo(std::move(memo)).IsOk()) return WriteFailed();
+  std::string_view text;
+  for (ExportParser::BodyText part; (part = parser->NextBodyText(text)) != ExportParser::BodyText::kEnd;) {
+    if (part == ExportParser::BodyText::kLines) {
+      memo.WriteLines(text);
+    } else {
+      memo.WriteLine(text);
+    }
+  }
+  if (!messageTable.EndMemo().IsOk()) return WriteFailed();
   if (parser->ReadFailed()) {
     // What was read of a message before a read error may be cut anywhere: the memo begun stays
     // unused space in MSG.DBT, and the record the progress line waits for is never written.

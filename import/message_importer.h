@@ -1,12 +1,13 @@
 #ifndef IMPORT_MESSAGE_IMPORTER_H_
 #define IMPORT_MESSAGE_IMPORTER_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "import/export_parser.h"
 #include "msgdb/archive_result.h"
@@ -134,7 +135,7 @@ class MessageImporter {
   // with the progress line, and its record.
   std::optional<ReadEnd> StoreMessage();
   // Begins the memo at the line before the body and shows the progress line.
-  bool BeginMemo(std::unique_ptr<msgdb::MemoStream>& memo);
+  bool BeginMemo();
   void Reject(Rejection rejection);
   void ShowProgress(bool memoBegun);
   void ShowError(Rejection rejection);
@@ -145,6 +146,10 @@ class MessageImporter {
   void Queue(platform::Console& target, std::uint32_t recordsBefore, bool isRunLine, std::string_view format,
              std::initializer_list<text::ConsolePiece> pieces);
   void SayWrittenLines();
+  // Room for `bytes` more bytes behind the waiting text; they count once AddWaitingLine is told
+  // where the line ends.
+  char* WaitingRoom(std::size_t bytes);
+  void AddWaitingLine(platform::Console& target, std::uint32_t recordsBefore, bool isRunLine, const char* end);
   // After a write failure or the closing: the lines that still wait speak for messages that were
   // not stored, and go; the run's lines among them are printed.
   void DropUnwrittenLines();
@@ -174,16 +179,31 @@ class MessageImporter {
   std::uint32_t unreadDates = 0;      // of the export
   std::uint32_t recordsAppended = 0;  // records handed to the table since it was opened
   std::uint32_t rejected = 0;
-  // The lines waiting to be printed, one after the other, and for each where it ends, how many
-  // records it waits for, and where it goes.
-  std::string waitingText;
+  // The lines waiting to be printed, one after the other in `waitingText`, and for each where it
+  // ends, how many records it waits for, and where it goes.
+  // The lines before firstWaitingLine, and the text before waitingStart, are out already.
+  std::unique_ptr<char[]> waitingText;
+  std::size_t waitingStart = 0;
+  std::size_t waitingBytes = 0;
+  std::size_t waitingRoom = 0;
   struct WaitingLine {
     std::uint32_t recordsBefore;
     std::size_t end;
     platform::Console* target;
     bool isRunLine;  // not a message's line: printed even when the messages before it were lost
   };
-  std::deque<WaitingLine> waitingLines;
+  std::vector<WaitingLine> waitingLines;
+  std::size_t firstWaitingLine = 0;
+  std::string lineBytes;  // a line other than a progress line, converted before it is queued
+  // The progress line's forms on the output: the area and the subject are converted through the
+  // table, and the program's text around them is converted once.
+  text::MessageTextForms messageForms;
+  struct ProgressPart {
+    char bytes[16];
+    std::size_t size;
+  };
+  ProgressPart progressParts[3] = {};  // before the area, between it and the subject, after the subject
+  bool progressThroughTable = false;   // every form and part fits its room
 };
 
 }  // namespace import

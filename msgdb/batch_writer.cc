@@ -1,6 +1,7 @@
 #include "msgdb/batch_writer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <system_error>
 #include <utility>
 
@@ -80,17 +81,22 @@ bool BatchWriter::BeginMemo(std::uint32_t& blockNumber) {
   return true;
 }
 
-void BatchWriter::AddToMemo(std::string_view bytes) {
-  if (Failed()) return;  // the run's writing has ended; EndMemo reports it
-  gathering.memos.Append(bytes);
-  // A long memo goes out in parts; what waits behind it stays in memory no longer than this.
-  if (gathering.memos.Size() >= kMessageBatchBytes) (void)HandBatch();  // a failure is kept for EndMemo
-}
-
-void BatchWriter::AddLineToMemo(std::string_view text) {
-  if (Failed()) return;  // as above
-  gathering.memos.AppendLine(text);
-  if (gathering.memos.Size() >= kMessageBatchBytes) (void)HandBatch();  // as above
+void BatchWriter::AddLinesFillingBatch(std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t size = gathering.memos.Size();
+    if (size + lines.size() < kMessageBatchBytes) {
+      gathering.memos.Append(lines);
+      return;
+    }
+    // The line that takes the batch to its size: the first whose LF is at or past the size's last
+    // byte (the zeros before a memo may have taken it there already).
+    const std::size_t lastByte = size < kMessageBatchBytes ? kMessageBatchBytes - size - 1 : 0;
+    const std::size_t lineEnd = lines.find('\n', lastByte) + 1;
+    assert(lineEnd > 0 && "the lines end in an LF");
+    gathering.memos.Append(lines.substr(0, lineEnd));
+    (void)HandBatch();  // a failure is kept for EndMemo
+    lines.remove_prefix(lineEnd);
+  }
 }
 
 ArchiveResult BatchWriter::EndMemo() {
@@ -108,7 +114,12 @@ ArchiveResult BatchWriter::AddRecord(std::string_view image) {
 }
 
 ArchiveResult BatchWriter::HandBatch() {
-  if (Failed()) return failure;
+  if (Failed()) {
+    // Nothing is written after a failure: what was gathered since goes, and takes no more room.
+    gathering.memos.Clear();
+    gathering.records.Clear();
+    return failure;
+  }
   if (gathering.memos.IsEmpty() && gathering.records.IsEmpty()) return {};
   handedMemos = handedMemos || !gathering.memos.IsEmpty();
   memoEnd += static_cast<std::int64_t>(gathering.memos.Size());

@@ -49,8 +49,22 @@ class BatchWriter {
   // Begins a memo at the next block boundary, zeros up to it, and gives its block: false, with
   // block 0, when MSG.DBT has no block number left for it.
   bool BeginMemo(std::uint32_t& blockNumber);
-  void AddToMemo(std::string_view bytes);
-  void AddLineToMemo(std::string_view text);  // the text, then CR LF
+  // The memo's bytes. A long memo goes out in parts, at the first line that takes the batch to
+  // kMessageBatchBytes, so that what waits behind it stays in memory no longer. After a failure they
+  // are gathered still, and dropped with the batch: EndMemo tells it.
+  void AddToMemo(std::string_view bytes) {
+    gathering.memos.Append(bytes);
+    if (gathering.memos.Size() >= kMessageBatchBytes) (void)HandBatch();  // a failure is kept for EndMemo
+  }
+  void AddLineToMemo(std::string_view text) {  // the text, then CR LF
+    gathering.memos.AppendLine(text);
+    if (gathering.memos.Size() >= kMessageBatchBytes) (void)HandBatch();  // as above
+  }
+  // Whole lines, each ended by CR LF already, added as AddLineToMemo would add them one by one.
+  void AddLinesToMemo(std::string_view lines) {
+    if (gathering.memos.Size() + lines.size() >= kMessageBatchBytes) return AddLinesFillingBatch(lines);
+    gathering.memos.Append(lines);
+  }
   // Ends the memo with 1A 1A.
   ArchiveResult EndMemo();
   // Adds a record of the table's length, whose memo is ended.
@@ -74,6 +88,8 @@ class BatchWriter {
 
   // The first failure of the writing, once it is known.
   bool Failed();
+  // Adds lines of which one takes the batch to kMessageBatchBytes, handing it over behind that line.
+  void AddLinesFillingBatch(std::string_view lines);
   void ReserveBatchRoom();
   // Gives the full buffers to the writing and takes empty ones back. Waits while the thread holds as
   // many batches as it may.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "msgdb/message_record.h"
-#include "testing/test_archive.h"
-#include "testing/test_bytes.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
+#include "testing/test_archive.h"
+#include "testing/test_bytes.h"
 
 namespace msgdb {
 
@@ -121,6 +121,45 @@ TEST_F(BatchWriterTest, ABatchGoesOutWhenItIsFull) {
   EXPECT_EQ(512u, Memo().size());
   ASSERT_EQ(kOk, Gather({line, line, line}));  // over it
   EXPECT_GE(Memo().size(), 512 + kMessageBatchBytes);
+}
+
+// Lines added many at a time split a long memo where added one by one they would: behind the
+// first line that takes the batch to its size.
+TEST_F(BatchWriterTest, LinesAddedTogetherGoOutWhereOneByOneTheyWould) {
+  const std::string line = std::string(998, 'x') + "\r\n";
+  // The batch begins with the 512 zeros of the header block, and each line adds 1,000 bytes.
+  const std::size_t fillingLine = (kMessageBatchBytes - 512 + 999) / 1000;
+  const std::size_t lineCount = fillingLine + 3;
+  for (const std::size_t group : {0u, 1u, 7u, 20000u}) {  // 0: each line by AddLineToMemo
+    SCOPED_TRACE(group);
+    platform::MemoryFileSystem disk;
+    DbfTable runTable(disk, clock);
+    runTable.Create(kTablePath, kMessageFieldCount, messageSchema.data());
+    MemoFile runMemos(disk);
+    ASSERT_EQ(platform::PlaceResult::kPlaced, runMemos.Create(kMemoPath));
+    ASSERT_EQ(MemoOpenResult::kOpened, runMemos.Open(kMemoPath));
+    BatchWriter runWriter(runMemos, runTable, WriterThread::kNone);
+    runWriter.Start();
+    std::uint32_t block = 0;
+    ASSERT_TRUE(runWriter.BeginMemo(block));
+    for (std::size_t added = 0; added < lineCount;) {
+      const std::size_t count = group == 0 ? 1 : std::min(group, lineCount - added);
+      std::string lines;
+      for (std::size_t index = 0; index < count; ++index) lines += line;
+      if (group == 0) {
+        runWriter.AddLineToMemo(std::string_view(lines).substr(0, 998));
+      } else {
+        runWriter.AddLinesToMemo(lines);
+      }
+      added += count;
+    }
+    EXPECT_EQ(512 + 1000 * fillingLine, disk.Contents(kMemoPath).size());
+    ASSERT_EQ(kOk, runWriter.EndMemo());
+    ASSERT_EQ(kOk, runWriter.Finish());
+    const std::string memo = disk.Contents(kMemoPath);
+    ASSERT_EQ(512 + 1000 * lineCount + 2, memo.size());
+    EXPECT_EQ(line + line + line + Bytes("1A 1A"), memo.substr(memo.size() - 3002));
+  }
 }
 
 // A long run has its bytes written back, and syncs started, as it goes; the writer makes nothing

@@ -12,6 +12,18 @@ FieldSpec MakeField(const char* name, char type, RecordField field) {
   return result;
 }
 
+// The digits of 00 to 99, two by two.
+struct DigitPairs {
+  char digits[200];
+  constexpr DigitPairs() : digits() {
+    for (int value = 0; value < 100; ++value) {
+      digits[2 * value] = static_cast<char>('0' + value / 10);
+      digits[2 * value + 1] = static_cast<char>('0' + value % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
 }  // namespace
 
 const std::array<FieldSpec, kMessageFieldCount> messageSchema = {
@@ -26,11 +38,20 @@ void MessageRecord::BlankField(RecordField field) {
 
 void MessageRecord::SetMemoBlock(std::uint32_t blockNumber) {
   BlankField(kTextField);
+  static_assert(kTextField.width >= 10, "room for every digit of a 32-bit number");
+  // Two digits at a time from the right, one division for each pair.
   char* digit = Field(kTextField) + kTextField.width;
-  do {
-    *--digit = static_cast<char>('0' + blockNumber % 10);
-    blockNumber /= 10;
-  } while (blockNumber != 0);
+  while (blockNumber >= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs.digits + 2 * (blockNumber % 100), 2);
+    blockNumber /= 100;
+  }
+  if (blockNumber >= 10) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs.digits + 2 * blockNumber, 2);
+  } else {
+    *--digit = static_cast<char>('0' + blockNumber);
+  }
 }
 
 }  // namespace msgdb

@@ -21,10 +21,6 @@ ArchiveResult MemoFailure(ArchiveStatus status) { return {status, ArchiveFile::k
 
 }  // namespace
 
-void MemoStream::Write(std::string_view bytes) { writer.AddToMemo(bytes); }
-
-void MemoStream::WriteLine(std::string_view text) { writer.AddLineToMemo(text); }
-
 MessageTable::MessageTable(platform::FileSystem& files, platform::Clock& clock, WriterThread writerThread)
     : table(files, clock), fileSystem(files), memoFile(files), writer(memoFile, table, writerThread) {}
 
@@ -172,18 +168,22 @@ ArchiveResult MessageTable::Close() {
   return result;
 }
 
-BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber) {
+BeginMemoResult MessageTable::BeginMemo(std::uint32_t& blockNumber) {
   blockNumber = 0;
-  stream.reset();
   if (!isWriting || !table.isOpen || !memoFile.IsOpen()) return BeginMemoResult::kCannotOpen;
-  if (!writer.BeginMemo(blockNumber)) return BeginMemoResult::kCannotOpen;
-  stream.reset(new MemoStream(writer));
-  return BeginMemoResult::kOk;
+  return writer.BeginMemo(blockNumber) ? BeginMemoResult::kOk : BeginMemoResult::kCannotOpen;
+}
+
+BeginMemoResult MessageTable::BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber) {
+  stream.reset();
+  const BeginMemoResult begun = BeginMemo(blockNumber);
+  if (begun == BeginMemoResult::kOk) stream.reset(new MemoStream(writer));
+  return begun;
 }
 
 ArchiveResult MessageTable::EndMemo(std::unique_ptr<MemoStream> stream) {
   if (!stream) return MemoFailure(ArchiveStatus::kIoError);
-  return writer.EndMemo();
+  return EndMemo();
 }
 
 bool FileExists(platform::FileSystem& fileSystem, const std::string& path) { return fileSystem.Exists(path); }

@@ -39,8 +39,10 @@ class MemoStream {
   MemoStream& operator=(const MemoStream&) = delete;
 
   // Writes the text, then CR LF.
-  void WriteLine(std::string_view text);
-  void Write(std::string_view bytes);
+  void WriteLine(std::string_view text) { writer.AddLineToMemo(text); }
+  // Writes whole lines that already end in CR LF, as WriteLine would write them one by one.
+  void WriteLines(std::string_view lines) { writer.AddLinesToMemo(lines); }
+  void Write(std::string_view bytes) { writer.AddToMemo(bytes); }
 
  private:
   friend class MessageTable;
@@ -81,6 +83,11 @@ class MessageTable {
   BeginMemoResult BeginMemo(std::unique_ptr<MemoStream>& stream, std::uint32_t& blockNumber);
   // Ends the memo with 1A 1A. Fails when a part of it could not be written.
   ArchiveResult EndMemo(std::unique_ptr<MemoStream> stream);
+  // The same for a program that writes one memo after another: the memo begun goes in through the
+  // table's own stream, Memo(), until EndMemo() ends it.
+  BeginMemoResult BeginMemo(std::uint32_t& blockNumber);
+  MemoStream& Memo() { return memo; }
+  ArchiveResult EndMemo() { return writer.EndMemo(); }
 
   // Records appended since Open that are written into MSG.DBF, their memos before them; after
   // Close, those that the count commits.
@@ -106,6 +113,7 @@ class MessageTable {
   std::uint32_t recordsCommitted = 0;
   // Last, so that it stops before the files it writes are closed.
   BatchWriter writer;
+  MemoStream memo{writer};
 };
 
 // True when the path names an existing file.

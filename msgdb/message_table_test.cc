@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "testing/test_archive.h"
-#include "testing/test_bytes.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_file_system.h"
+#include "testing/test_archive.h"
+#include "testing/test_bytes.h"
 
 namespace msgdb {
 
@@ -776,6 +776,25 @@ TEST_F(MessageTableTest, AcceptsAHeaderEndedByItsTerminatorAlone) {
   ASSERT_EQ(kOk, table.Close());
   EXPECT_EQ(257u + 2 * 209 + 1, Table().size());
   EXPECT_EQ(Bytes("02 00 00 00"), Table().substr(4, 4));
+}
+
+// TEXT holds the block number right-aligned in its ten bytes, blanks before it, whatever was there.
+TEST(MessageRecordTest, MemoBlockIsRightAlignedDecimal) {
+  const struct {
+    std::uint32_t block;
+    const char* text;
+  } cases[] = {
+      {1, "         1"},     {9, "         9"},       {10, "        10"},
+      {99, "        99"},    {100, "       100"},     {101, "       101"},
+      {12345, "     12345"}, {1000000, "   1000000"}, {4294967295u, "4294967295"},
+  };
+  for (const auto& c : cases) {
+    MessageRecord record;
+    record.SetMemoBlock(4294967295u);  // every digit of the last number must go
+    record.SetMemoBlock(c.block);
+    EXPECT_EQ(c.text, record.Text(kTextField)) << c.block;
+    EXPECT_EQ(' ', record.bytes[kTextField.offset - 1]) << "the field before is left alone";
+  }
 }
 
 }  // namespace

@@ -157,7 +157,9 @@ void Cp437TextReader::Decide() {
     encoding = EncodingOf(text);
   }
   if (encoding == Encoding::kCp437) {
-    held = std::move(lookAhead);
+    // The file's buffer still holds what was read ahead, as a rule: its pieces come from there again.
+    direct = reader.Rewind();
+    if (!direct) held = std::move(lookAhead);
   } else {
     // Each line read ahead is converted whole; the last one may go on in the file.
     std::size_t start = 0;
@@ -170,7 +172,10 @@ void Cp437TextReader::Decide() {
 }
 
 bool Cp437TextReader::NextHeldPiece(std::string_view& text, bool& endsLine) {
-  if (encoding == Encoding::kUndecided) Decide();
+  if (encoding == Encoding::kUndecided) {
+    Decide();
+    if (direct) return reader.NextPiece(text, endsLine, pieceCharacters);
+  }
   if (encoding == Encoding::kCp437 && heldStart == held.size()) {
     // What was read ahead is given out. A piece depends only on the text from its start on, so the
     // file's own buffer goes on from here as if it had given every piece.

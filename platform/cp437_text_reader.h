@@ -37,9 +37,17 @@ class Cp437TextReader {
   // The next piece, as DosTextReader::NextPiece gives it: `text` without the newline, viewed until
   // the next call, `endsLine` when the newline came with it. False at the end and after a read error.
   bool NextPiece(std::string_view& text, bool& endsLine) {
-    // Once the look-ahead of CP437 text is given out, its pieces come straight from the file's buffer.
+    // The pieces of CP437 text come straight from the file's buffer, the look-ahead's too whenever the
+    // buffer still holds it (DosTextReader::Rewind), and otherwise once it is given out.
     if (direct) return reader.NextPiece(text, endsLine, pieceCharacters);
     return NextHeldPiece(text, endsLine);
+  }
+
+  // The whole lines from here on that DosTextReader::TakeCrLfLines gives, with pieceCharacters, once
+  // the text comes straight from the file's buffer: CP437 text after its look-ahead. Empty until
+  // then, and for UTF-8 text, whose lines come only as pieces.
+  std::string_view TakeCrLfLines(long shorterThan) {
+    return direct ? reader.TakeCrLfLines(shorterThan, pieceCharacters) : std::string_view();
   }
 
   bool ReadFailed() const { return reader.ReadFailed(); }

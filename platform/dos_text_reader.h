@@ -1,8 +1,13 @@
 #ifndef PLATFORM_DOS_TEXT_READER_H_
 #define PLATFORM_DOS_TEXT_READER_H_
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/file_system.h"
 
@@ -27,7 +32,44 @@ class DosTextReader {
   // call, and `endsLine` tells whether the newline came with it (a line that fills the piece without
   // it comes in two, the second one empty). False at the end of the text and after a read error.
   // maxCharacters is 1 to kLongestPiece.
-  bool NextPiece(std::string_view& text, bool& endsLine, long maxCharacters);
+  bool NextPiece(std::string_view& text, bool& endsLine, long maxCharacters) {
+    // The usual line, whole in the buffer and ended by CR LF with no other CR in it: the first CR or
+    // LF is its CR. One search finds it and proves that the line holds no CR to drop.
+    if (textEnd - bufferPosition >= maxCharacters + 2) {
+      const char* start = buffer.get() + bufferPosition;
+      const long end = FirstLineEnd(start, maxCharacters);
+      if (end < maxCharacters && start[end] == '\r' && start[end + 1] == '\n') {
+        text = std::string_view(start, static_cast<std::size_t>(end));
+        endsLine = true;
+        bufferPosition += end + 2;
+        fastEnd = std::max(fastEnd, bufferPosition);
+        return true;
+      }
+    }
+    return NextPieceOfAnyKind(text, endsLine, maxCharacters);
+  }
+
+  // The whole lines from the reading position on that are ordinary: each ended by CR LF, with no
+  // other CR in it and fewer than `shorterThan` characters before its CR (shorterThan is 1 to
+  // maxCharacters - 1), as they stand in the file, CR LF and all. They are the pieces that NextPiece
+  // with maxCharacters would give one by one, each ending its line, and taking them moves the
+  // reading past them; viewed until the next call. Only lines that NextPiece would reach without
+  // reading the file on are given, so that the file is read where it would be either way: empty
+  // when the next line is of another kind or not read yet, and after a read error.
+  std::string_view TakeCrLfLines(long shorterThan, long maxCharacters);
+
+  // Goes back to the first character of the text, so that the pieces come again from there as they
+  // came the first time. Only while the buffer holds every byte read from the start of the file, and
+  // holds enough past the reading position, or the file has ended, that the pieces up to it come
+  // without reading the file on: the file is read where it would be either way. False, and nothing
+  // moves, otherwise and after a read error.
+  bool Rewind() {
+    const bool holdsAhead =
+        bufferPosition == 0 || fileEnded || sawEndOfText || textEnd - bufferPosition >= kLongestPiece + 2;
+    if (readFailed || !holdsStart || !holdsAhead) return false;
+    bufferPosition = 0;
+    return true;
+  }
 
   bool ReadFailed() const { return readFailed; }
   // Closes the file; false when the platform reports a failure.
@@ -36,19 +78,52 @@ class DosTextReader {
   static constexpr long kLongestPiece = 4096;
 
  private:
+  // The buffer's bytes past the text that a search for a line end may read: the rest of a block.
+  static constexpr long kLineEndBlockBytes = 32;
+
+  // The first CR or LF among the `limit` bytes from `text`; `limit` when there is none. Reads whole
+  // blocks of kLineEndBlockBytes, up to kLineEndBlockBytes - 1 bytes past the limit.
+  static long FirstLineEnd(const char* text, long limit) {
+#if defined(__SSE2__)
+    const __m128i carriageReturns = _mm_set1_epi8('\r');
+    const __m128i newlines = _mm_set1_epi8('\n');
+    for (long at = 0; at < limit; at += kLineEndBlockBytes) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16));
+      const auto lowEnds = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, carriageReturns), _mm_cmpeq_epi8(low, newlines))));
+      const auto highEnds = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, carriageReturns), _mm_cmpeq_epi8(high, newlines))));
+      const unsigned ends = lowEnds | highEnds << 16;
+      if (ends != 0) return std::min(at + __builtin_ctz(ends), limit);
+    }
+    return limit;
+#else
+    long at = 0;
+    while (at < limit && text[at] != '\r' && text[at] != '\n') ++at;
+    return at;
+#endif
+  }
+  // NextPiece for any line: one that the buffer does not hold whole, one ended by a bare LF or too
+  // long for the piece, one that holds a CR to drop.
+  bool NextPieceOfAnyKind(std::string_view& text, bool& endsLine, long maxCharacters);
   // Keeps the bytes not given out yet and reads more behind them. False when nothing more came.
   bool Refill();
-  // Moves fastEnd over the text read, up to its first CR that no LF follows.
-  void PassLineEnds();
+  // Moves fastEnd over the text read until it reaches `upTo`, the end of the text, or a CR that no
+  // LF follows.
+  void PassLineEnds(long upTo);
   // Removes every CR between fastEnd and textEnd from the buffer, moving the text behind it down.
   void DropCarriageReturns();
 
   std::unique_ptr<File> file;
   std::unique_ptr<char[]> buffer;
-  long bufferLength = 0;      // bytes in the buffer
-  long bufferPosition = 0;    // the first byte not given out yet
-  long textEnd = 0;           // the end of what counts: bufferLength, or a 0x1A before it
-  long fastEnd = 0;           // from bufferPosition up to here, an LF follows every CR
+  long bufferLength = 0;    // bytes in the buffer
+  long bufferPosition = 0;  // the first byte not given out yet
+  long textEnd = 0;         // the end of what counts: bufferLength, or a 0x1A before it
+  // From bufferPosition up to here, an LF follows every CR. It is moved on only as far as a piece
+  // needs, so that each byte is looked at for CRs once, by the piece or the lines that take it.
+  long fastEnd = 0;
+  bool holdsStart = true;     // no byte read from the file has left the buffer
   bool sawEndOfText = false;  // a 0x1A ends the text inside the buffer
   bool fileEnded = false;     // the file has nothing more to give
   bool readFailed = false;

@@ -172,6 +172,79 @@ Pieces ModelPieces(const std::string& contents, long maxCharacters) {
   return pieces;
 }
 
+// The pieces when the whole lines that TakeCrLfLines gives, with fewer than `shorterThan` characters,
+// are taken wherever a line begins, each as its piece with '\n' for its CR LF.
+Pieces PiecesTakingLinesFrom(DosTextReader& reader, long shorterThan, long maxCharacters) {
+  Pieces pieces;
+  std::string_view text;
+  bool endsLine = true;  // lines are taken only where one begins
+  for (;;) {
+    const std::string_view lines = endsLine ? reader.TakeCrLfLines(shorterThan, maxCharacters) : std::string_view();
+    for (std::size_t start = 0, end; start < lines.size(); start = end + 2) {
+      end = lines.find("\r\n", start);
+      pieces.push_back(std::string(lines.substr(start, end - start)) + "\n");
+    }
+    if (!lines.empty()) continue;
+    if (!reader.NextPiece(text, endsLine, maxCharacters)) break;
+    pieces.push_back(std::string(text) + (endsLine ? "\n" : ""));
+  }
+  EXPECT_FALSE(reader.ReadFailed());
+  return pieces;
+}
+
+Pieces PiecesTakingLines(const std::string& contents, long shorterThan, long maxCharacters, long readBytes = 0) {
+  MemoryFileSystem files;
+  std::unique_ptr<DosTextReader> reader = ReaderOf(files, contents, readBytes);
+  return PiecesTakingLinesFrom(*reader, shorterThan, maxCharacters);
+}
+
+TEST(DosTextReaderTest, TakesOrdinaryLinesTogetherAsTheyStand) {
+  const std::string x62(62, 'x');  // with its CR LF, 64 bytes: a look at 64 bytes ends on its LF
+  const std::string x63(63, 'x');  // its CR last of 64 bytes, its LF first of the next
+  const std::string lines70 = [] {
+    std::string text;
+    for (int index = 0; index < 40; ++index) text += std::string(70, static_cast<char>('a' + index % 26)) + "\r\n";
+    return text;
+  }();
+  const struct {
+    const char* name;
+    std::string text;  // behind a first line "H", which is read as a piece first
+    long shorterThan;
+    std::string lines;  // what TakeCrLfLines gives then, in pieces of 4000: the file is read to its end
+  } cases[] = {
+      {"up to a bare LF", "ab\r\ncd\nef\r\n", 10, "ab\r\n"},
+      {"up to a lone CR", "ab\r\nc\rd\r\n", 10, "ab\r\n"},
+      {"up to CR CR LF", "ab\r\ncd\r\r\n", 10, "ab\r\n"},
+      {"not a bare LF first", "\nab\r\n", 10, ""},
+      {"empty lines are ordinary", "\r\n\r\nab\r\n", 10, "\r\n\r\nab\r\n"},
+      {"shorter than 10 only", "123456789\r\n1234567890\r\nab\r\n", 10, "123456789\r\n"},
+      {"up to 0x1A", "ab\r\ncd\r\n\x1A\r\nef\r\n", 10, "ab\r\ncd\r\n"},
+      {"not the last line without its line end", "ab\r\ncd", 10, "ab\r\n"},
+      {"not a line whose CR is last", "ab\r\ncd\r", 10, "ab\r\n"},
+      {"zero bytes are characters", std::string("a\0b\r\n\0\r\n", 8), 10, std::string("a\0b\r\n\0\r\n", 8)},
+      {"CR LF at the end of 64 bytes", x62 + "\r\n" + x62 + "\r\nab\r\n", 79, x62 + "\r\n" + x62 + "\r\nab\r\n"},
+      {"CR LF across 64 bytes", x63 + "\r\n" + x63 + "\r\nab\r\n", 79, x63 + "\r\n" + x63 + "\r\nab\r\n"},
+      {"up to a line of 79", lines70 + std::string(79, '=') + "\r\n" + lines70.substr(0, 360), 79, lines70},
+      {"up to a lone CR far on", lines70 + "a\rb\r\n" + lines70.substr(0, 360), 79, lines70},
+      {"up to a bare LF far on", lines70 + "ab\n" + lines70.substr(0, 360), 79, lines70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    std::unique_ptr<DosTextReader> reader = ReaderOf(files, "H\r\n" + c.text, 0);
+    const long maxCharacters = 4000;
+    std::string_view text;
+    bool endsLine = false;
+    ASSERT_TRUE(reader->NextPiece(text, endsLine, maxCharacters));
+    ASSERT_EQ("H", text);
+    EXPECT_EQ(c.lines, reader->TakeCrLfLines(c.shorterThan, maxCharacters));
+    // Lines taken so wherever one begins leave the pieces of the rules, in pieces of 89 too.
+    for (const long pieceCharacters : {maxCharacters, 89L}) {
+      EXPECT_EQ(ModelPieces(c.text, pieceCharacters), PiecesTakingLines(c.text, c.shorterThan, pieceCharacters));
+    }
+  }
+}
+
 TEST(DosTextReaderTest, PiecesAcrossRefillsAreThoseOfTheRules) {
   // About 900 KB of lines of every length up to 300, with CR LF, CR CR LF, LF, lone CRs, runs of
   // CRs and zero bytes, so that lines and CRs fall across the reader's own buffer again and again;
@@ -198,6 +271,11 @@ TEST(DosTextReaderTest, PiecesAcrossRefillsAreThoseOfTheRules) {
     EXPECT_TRUE(expected == NextPieces(contents, maxCharacters));
     EXPECT_TRUE(expected == ReadPieces(contents, maxCharacters + 1));
     EXPECT_TRUE(expected == NextPieces(contents, maxCharacters, 1000));
+    // Lines taken together between the pieces leave the same pieces.
+    if (maxCharacters > 2) {
+      EXPECT_TRUE(expected == PiecesTakingLines(contents, maxCharacters - 1, maxCharacters));
+      EXPECT_TRUE(expected == PiecesTakingLines(contents, 79, maxCharacters, 1000));
+    }
   }
 }
 
@@ -216,6 +294,81 @@ TEST(DosTextReaderTest, TellsAReadErrorFromTheEnd) {
     std::string_view text;
     bool endsLine = false;
     EXPECT_FALSE(reader.NextPiece(text, endsLine, 89));
+  }
+}
+
+// After going back to the start, the pieces come again as the first time, lines taken together
+// alike; the reader goes back only while its buffer holds the text from the file's first byte and
+// the file need not be read on to give them.
+TEST(DosTextReaderTest, GoesBackToTheStartWhileItsBufferHoldsIt) {
+  std::string contents;
+  for (int line = 0; contents.size() < 20 * 1024; ++line) {
+    contents += std::string(static_cast<std::size_t>(line % 97), static_cast<char>('a' + line % 26));
+    contents += line % 5 == 0 ? "\r\r\n" : line % 7 == 0 ? "\n" : "\r\n";
+  }
+  const Pieces expected = ModelPieces(contents, 89);
+  const auto piecesFromStart = [](DosTextReader& reader, std::size_t count) {
+    Pieces pieces;
+    std::string_view text;
+    bool endsLine = false;
+    while (pieces.size() < count && reader.NextPiece(text, endsLine, 89)) {
+      pieces.push_back(std::string(text) + (endsLine ? "\n" : ""));
+    }
+    return pieces;
+  };
+  for (const std::size_t firstCount : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{200}}) {
+    SCOPED_TRACE(::testing::Message() << firstCount << " pieces before going back");
+    MemoryFileSystem files;
+    std::unique_ptr<DosTextReader> reader = ReaderOf(files, contents, 0);
+    ASSERT_EQ(Pieces(expected.begin(), expected.begin() + static_cast<long>(firstCount)),
+              piecesFromStart(*reader, firstCount));
+    ASSERT_TRUE(reader->Rewind());
+    EXPECT_TRUE(expected == piecesFromStart(*reader, expected.size() + 1));
+  }
+  {
+    SCOPED_TRACE("lines taken together after going back");
+    MemoryFileSystem files;
+    std::unique_ptr<DosTextReader> reader = ReaderOf(files, contents, 0);
+    (void)piecesFromStart(*reader, 100);
+    ASSERT_TRUE(reader->Rewind());
+    EXPECT_TRUE(expected == PiecesTakingLinesFrom(*reader, 79, 89));
+  }
+  {
+    SCOPED_TRACE("reads of 1000 bytes: the first bytes have left the buffer");
+    MemoryFileSystem files;
+    std::unique_ptr<DosTextReader> reader = ReaderOf(files, contents, 1000);
+    (void)piecesFromStart(*reader, 300);
+    EXPECT_FALSE(reader->Rewind());
+    EXPECT_TRUE(Pieces(expected.begin() + 300, expected.end()) == piecesFromStart(*reader, expected.size()));
+  }
+  {
+    SCOPED_TRACE("a file longer than the buffer");
+    const std::string longer = std::string(kBufferBytes - 3000, 'x') + "\r\n" + std::string(8000, 'y');
+    // Up to `upTo` characters in pieces of 4096, then back to the start if the reader can.
+    const auto goesBackAfter = [&longer](long upTo) {
+      MemoryFileSystem files;
+      std::unique_ptr<DosTextReader> reader = ReaderOf(files, longer, 0);
+      std::string_view text;
+      bool endsLine = false;
+      for (long given = 0; given < upTo && reader->NextPiece(text, endsLine, 4096);) {
+        given += static_cast<long>(text.size());
+      }
+      return reader->Rewind();
+    };
+    EXPECT_TRUE(goesBackAfter(62 * 4096));   // 8,192 bytes ahead in the buffer
+    EXPECT_FALSE(goesBackAfter(63 * 4096));  // 4,096 ahead: the next piece reads the file on
+    EXPECT_FALSE(goesBackAfter(64 * 4096));  // read on: the first bytes have left the buffer
+  }
+  {
+    SCOPED_TRACE("after a read error");
+    MemoryFileSystem files;
+    files.SetContents("T", contents);
+    files.FailReadsAfter("T", 0);
+    DosTextReader reader(files.Open("T", OpenMode::kRead));
+    std::string_view text;
+    bool endsLine = false;
+    EXPECT_FALSE(reader.NextPiece(text, endsLine, 89));
+    EXPECT_FALSE(reader.Rewind());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "settings/date_field_parser.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -28,74 +29,188 @@ int DaysInMonth(int month, int year) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+// The digits of 00 to 99, two by two.
+struct DigitPairs {
+  char digits[200];
+  constexpr DigitPairs() : digits() {
+    for (int value = 0; value < 100; ++value) {
+      digits[2 * value] = static_cast<char>('0' + value / 10);
+      digits[2 * value + 1] = static_cast<char>('0' + value % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
 void WriteTwoDigits(char* out, int value) {
-  out[0] = static_cast<char>('0' + value / 10);
-  out[1] = static_cast<char>('0' + value % 10);
+  assert(value >= 0 && value < 100);
+  std::memcpy(out, kDigitPairs.digits + 2 * value, 2);
+}
+
+// The English names packed, the first character the lowest byte.
+struct EnglishNames {
+  std::uint64_t words[kMonthCount];
+  constexpr EnglishNames() : words() {
+    for (int month = 0; month < kMonthCount; ++month) {
+      for (int index = 0; index < 3; ++index) {
+        words[month] |= static_cast<std::uint64_t>(static_cast<unsigned char>(kEnglishMonthNames[month][index]))
+                        << (8 * index);
+      }
+    }
+  }
+};
+constexpr EnglishNames kEnglishNames;
+
+// A name read from a date, with the zero byte that ends it, packed eight bytes to a word, the
+// first the lowest; the masks keep the bytes it has of each word.
+struct PackedName {
+  static constexpr int kWords = (kMonthNameBytes + 7) / 8;
+  static constexpr std::size_t kReach = 8 * kWords;  // the bytes read from the name's first one on
+  std::uint64_t words[kWords] = {};
+  std::uint64_t masks[kWords] = {};
+  int wordCount = 0;
+
+  // The `length` characters at `name`, none of them a zero byte, fewer than kMonthNameBytes; kReach
+  // bytes from `name` on may be read.
+  PackedName(const char* name, std::size_t length) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte in memory is the word's lowest");
+    const std::size_t bytes = length + 1;
+    wordCount = static_cast<int>((bytes + 7) / 8);
+    for (int word = 0; word < kWords; ++word) {
+      const std::size_t first = 8 * static_cast<std::size_t>(word);
+      std::memcpy(&words[word], name + first, sizeof words[word]);
+      words[word] &= BytesMask(length > first ? length - first : 0);
+      masks[word] = BytesMask(bytes > first ? bytes - first : 0);
+    }
+  }
+
+  // A word's lowest `count` bytes, all of them from 8 on.
+  static std::uint64_t BytesMask(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  }
+
+  // Whether the zero-terminated name in `room` (kMonthNameBytes) is this one: its bytes up to this
+  // one's zero byte are the same, that zero included, whatever follows in the room.
+  bool Is(const std::array<char, kMonthNameBytes>& room) const {
+    static_assert(kMonthNameBytes == 20, "two whole words and four bytes of a third");
+    std::uint64_t first = 0, second = 0;
+    std::uint32_t third = 0;
+    std::memcpy(&first, room.data(), sizeof first);
+    if (((first ^ words[0]) & masks[0]) != 0) return false;
+    if (wordCount == 1) return true;
+    std::memcpy(&second, room.data() + 8, sizeof second);
+    if (((second ^ words[1]) & masks[1]) != 0) return false;
+    if (wordCount == 2) return true;
+    std::memcpy(&third, room.data() + 16, sizeof third);
+    if (((third ^ words[2]) & masks[2]) != 0) return false;
+    return true;
+  }
+};
+
+// The month whose name is `name`, a text without zero bytes: 1 to 12, or 0 for none.
+// PackedName::kReach bytes from `name` on may be read.
+int MonthNamed(std::string_view name, const Settings& settings, MonthNames names) {
+  // No name is as long as kMonthNameBytes: it ends with its zero byte in that room.
+  if (name.size() >= static_cast<std::size_t>(kMonthNameBytes)) return 0;
+  const PackedName packed(name.data(), name.size());
+  for (int index = 0; index < kMonthCount; ++index) {
+    if (packed.Is(settings.monthNames[index])) return index + 1;
+  }
+  if (names == MonthNames::kSettingsThenEnglish && name.size() == 3) {
+    for (int index = 0; index < kMonthCount; ++index) {
+      if (kEnglishNames.words[index] == packed.words[0]) return index + 1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
 
-DateParseResult DateFieldParser::ParseDay(const DateSource& source, const Settings& settings, std::int16_t& position,
-                                          std::int16_t& day) {
-  const char tens = source.CharAt(position);
-  const char units = source.CharAt(static_cast<std::int16_t>(position + 1));
-  const char after = source.CharAt(static_cast<std::int16_t>(position + 2));
-  position = static_cast<std::int16_t>(position + 3);
+// The readers, inline in ParseAt. They read the characters of a window: those from a position of
+// the source on, as its CharAt gives them, a zero byte wherever the source has none. `at` is the
+// position in the window.
+namespace {
+
+// The characters a window holds: enough for a date in any order of its parts, three months at most.
+constexpr int kWindowChars = 3 * (kMonthTextLimit + 1) + static_cast<int>(PackedName::kReach);
+
+inline DateParseResult ReadDay(const char* window, const Settings& settings, int& at, std::int16_t& day) {
+  const char tens = window[at];
+  const char units = window[at + 1];
+  const char after = window[at + 2];
+  at += 3;
   // Two digits, or a blank before a single one: anything else would store a day that is none.
   if (!(IsDigit(tens) || tens == ' ') || !IsDigit(units)) return DateParseResult::kFailed;
   day = static_cast<std::int16_t>((tens == ' ' ? 0 : (tens - '0') * 10) + (units - '0'));
   return after == settings.separator ? DateParseResult::kOk : DateParseResult::kFailed;
 }
 
+inline DateParseResult ReadMonth(const char* window, const Settings& settings, int& at, std::int16_t& month,
+                                 MonthNames names) {
+  // The name is the text up to the separator, at most kMonthTextLimit characters; past the end of
+  // the source the characters read as zero bytes, which end it as a separator only when that is a
+  // zero byte too.
+  const char* const text = window + at;
+  std::size_t length = 0;
+  while (length <= static_cast<std::size_t>(kMonthTextLimit) && text[length] != settings.separator) {
+    // A zero byte inside the text would end it early and match a shorter name.
+    if (text[length] == '\0') return DateParseResult::kFailed;
+    ++length;
+  }
+  if (length > static_cast<std::size_t>(kMonthTextLimit)) return DateParseResult::kFailed;
+  at += static_cast<int>(length) + 1;
+  const int named = MonthNamed(std::string_view(text, length), settings, names);
+  if (named == 0) return DateParseResult::kFailed;
+  month = static_cast<std::int16_t>(named);
+  return DateParseResult::kOk;
+}
+
+inline DateParseResult ReadYear(const char* window, int& at, std::int16_t& year) {
+  const char first = window[at];
+  const char second = window[at + 1];
+  if (!IsDigit(first) || !IsDigit(second)) return DateParseResult::kFailed;
+  const int century = (first - '0') * 10 + (second - '0');
+  at += 2;
+  const char third = window[at];
+  if ((century == 19 || century == 20) && IsDigit(third)) {
+    // The third digit makes it a four-digit year, so the fourth must be one too.
+    const char fourth = window[at + 1];
+    if (!IsDigit(fourth)) return DateParseResult::kFailed;
+    year = static_cast<std::int16_t>(century * 100 + (third - '0') * 10 + (fourth - '0'));
+    at += 2;
+  } else {
+    year = static_cast<std::int16_t>(century < 80 ? 2000 + century : 1900 + century);
+  }
+  at += 1;  // the separator after the year, unexamined
+  return DateParseResult::kOk;
+}
+
+// Runs `readPart` on a window from `position` and moves the position past what it read.
+template <typename ReadPart>
+DateParseResult ReadOne(const DateSource& source, std::int16_t& position, ReadPart readPart) {
+  char window[kWindowChars];
+  source.CopyFrom(position, window);
+  int at = 0;
+  const DateParseResult result = readPart(window, at);
+  position = static_cast<std::int16_t>(position + at);
+  return result;
+}
+
+}  // namespace
+
+DateParseResult DateFieldParser::ParseDay(const DateSource& source, const Settings& settings, std::int16_t& position,
+                                          std::int16_t& day) {
+  return ReadOne(source, position, [&](const char* window, int& at) { return ReadDay(window, settings, at, day); });
+}
+
 DateParseResult DateFieldParser::ParseMonth(const DateSource& source, const Settings& settings, std::int16_t& position,
                                             std::int16_t& month, MonthNames names) {
-  char text[kMonthTextLimit + 1];
-  int length = 0;
-  while (length < kMonthTextLimit && source.CharAt(position) != settings.separator) {
-    text[length++] = source.CharAt(position);
-    position = static_cast<std::int16_t>(position + 1);
-  }
-  text[length] = '\0';
-  if (source.CharAt(position) != settings.separator) return DateParseResult::kFailed;
-  position = static_cast<std::int16_t>(position + 1);
-  // A zero byte inside the text would end it early and match a shorter name.
-  if (std::strlen(text) != static_cast<std::size_t>(length)) return DateParseResult::kFailed;
-  for (int index = 0; index < kMonthCount; ++index) {
-    if (std::strcmp(text, settings.monthNames[index].data()) == 0) {
-      month = static_cast<std::int16_t>(index + 1);
-      return DateParseResult::kOk;
-    }
-  }
-  if (names == MonthNames::kSettingsThenEnglish) {
-    for (int index = 0; index < kMonthCount; ++index) {
-      if (std::strcmp(text, kEnglishMonthNames[index]) == 0) {
-        month = static_cast<std::int16_t>(index + 1);
-        return DateParseResult::kOk;
-      }
-    }
-  }
-  return DateParseResult::kFailed;
+  return ReadOne(source, position,
+                 [&](const char* window, int& at) { return ReadMonth(window, settings, at, month, names); });
 }
 
 DateParseResult DateFieldParser::ParseYear(const DateSource& source, const Settings& /*settings*/,
                                            std::int16_t& position, std::int16_t& year) {
-  const char first = source.CharAt(position);
-  const char second = source.CharAt(static_cast<std::int16_t>(position + 1));
-  if (!IsDigit(first) || !IsDigit(second)) return DateParseResult::kFailed;
-  const int century = (first - '0') * 10 + (second - '0');
-  position = static_cast<std::int16_t>(position + 2);
-  const char third = source.CharAt(position);
-  if ((century == 19 || century == 20) && IsDigit(third)) {
-    // The third digit makes it a four-digit year, so the fourth must be one too.
-    const char fourth = source.CharAt(static_cast<std::int16_t>(position + 1));
-    if (!IsDigit(fourth)) return DateParseResult::kFailed;
-    year = static_cast<std::int16_t>(century * 100 + (third - '0') * 10 + (fourth - '0'));
-    position = static_cast<std::int16_t>(position + 2);
-  } else {
-    year = static_cast<std::int16_t>(century < 80 ? 2000 + century : 1900 + century);
-  }
-  position = static_cast<std::int16_t>(position + 1);  // the separator after the year, unexamined
-  return DateParseResult::kOk;
+  return ReadOne(source, position, [&](const char* window, int& at) { return ReadYear(window, at, year); });
 }
 
 DateParseResult DateFieldParser::Parse(const DateSource& source, const Settings& settings,
@@ -105,22 +220,26 @@ DateParseResult DateFieldParser::Parse(const DateSource& source, const Settings&
 
 DateParseResult DateFieldParser::ParseAt(const DateSource& source, std::int16_t position, const Settings& settings,
                                          MonthNames names, msgdb::MessageRecord& record) {
-  record.BlankField(msgdb::kDateField);
+  std::memset(record.Field(msgdb::kDateField), ' ', msgdb::kDateField.width);
   std::int16_t day = 0, month = 0, year = 0;
   bool hasDay = false, hasMonth = false, hasYear = false;
+  // The three parts read on from each other: one window holds them.
+  char window[kWindowChars];
+  source.CopyFrom(position, window);
+  int at = 0;
   for (int index = 0; index < 3; ++index) {
     DateParseResult result = DateParseResult::kOk;
     switch (settings.dateOrder[index]) {
       case 'D':
-        result = ParseDay(source, settings, position, day);
+        result = ReadDay(window, settings, at, day);
         hasDay = true;
         break;
       case 'M':
-        result = ParseMonth(source, settings, position, month, names);
+        result = ReadMonth(window, settings, at, month, names);
         hasMonth = true;
         break;
       case 'A':
-        result = ParseYear(source, settings, position, year);
+        result = ReadYear(window, at, year);
         hasYear = true;
         break;
       default:

@@ -98,6 +98,69 @@ TEST(DateFieldParserTest, MonthNamesComeFromTheSettings) {
   EXPECT_EQ("        ", ParseLine(LineWithDate("05 Ene 94"), settings).date);
 }
 
+// A name matches as a whole, whatever its length up to the 19 characters a name may have, and
+// whatever stands in its room after the zero byte that ends it.
+TEST(DateFieldParserTest, MonthNamesMatchWholeAtEveryLength) {
+  Settings settings;
+  std::strcpy(settings.monthNames[0].data(), "Enerooooooooooooooo");  // 19 characters
+  std::strcpy(settings.monthNames[1].data(), "Febrero.");             // 8
+  std::strcpy(settings.monthNames[2].data(), "Marzo de 1994 sin");    // 17, blanks in it
+  std::strcpy(settings.monthNames[3].data(), "Abrilxxxxxxxxxxx");     // 16, then written over:
+  std::strcpy(settings.monthNames[3].data(), "Abr");                  // "Abr", a zero, "lxxx…"
+  std::strcpy(settings.monthNames[4].data(), "");                     // an empty name
+  const struct {
+    const char* text;
+    const char* date;
+  } cases[] = {
+      {"05 Enerooooooooooooooo 94", "19940105"},
+      {"05 Eneroooooooooooooo 94", "        "},   // one short
+      {"05 Enero;ooooooooooooo 94", "        "},  // one byte other
+      {"05 Febrero. 94", "19940205"},
+      {"05 Febrero 94", "        "},
+      {"05 Febrero.. 94", "        "},
+      {"05 Abr 94", "19940405"},
+      {"05 Abrl 94", "        "},
+      {"05 Abrilxxxxxxxxxxx 94", "        "},
+      {"05 Ene 94", "        "},
+      {"05  94", "19940505"},  // the empty name of the fifth month
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.date, ParseLine(LineWithDate(c.text), settings).date);
+  }
+  // A name with blanks in it reads only where the blank separates nothing.
+  EXPECT_EQ("        ", ParseLine(LineWithDate("05 Marzo de 1994 sin 94"), settings).date);
+  settings.separator = '/';
+  EXPECT_EQ("19940305", ParseLine(LineWithDate("05/Marzo de 1994 sin/94"), settings).date);
+  EXPECT_EQ("19940405", ParseLine(LineWithDate("05/Abr/94"), settings).date);
+}
+
+// A zero byte as the separator: the end of the line ends the name as the zero byte would.
+TEST(DateFieldParserTest, ZeroSeparatorEndsTheMonthAtTheLinesEnd) {
+  Settings settings;
+  settings.separator = '\0';
+  std::strcpy(settings.dateOrder, "DAM");
+  EXPECT_EQ("19940105", ParseLine(std::string(64, 'x') + std::string("05\0"
+                                                                     "94\0"
+                                                                     "Ene",
+                                                                     10),
+                                  settings)
+                            .date);
+  EXPECT_EQ("19940105", ParseLine(std::string(64, 'x') + std::string("05\0"
+                                                                     "94\0"
+                                                                     "Ene\0"
+                                                                     "x",
+                                                                     12),
+                                  settings)
+                            .date);
+  EXPECT_EQ("        ", ParseLine(std::string(64, 'x') + std::string("05\0"
+                                                                     "94\0"
+                                                                     "En",
+                                                                     9),
+                                  settings)
+                            .date);
+}
+
 TEST(DateFieldParserTest, ReadersAdvanceThePosition) {
   const Settings defaults;
   const std::string text = "05 Ene 1994 ";

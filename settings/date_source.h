@@ -2,6 +2,7 @@
 #define SETTINGS_DATE_SOURCE_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace settings {
@@ -24,6 +25,18 @@ class DateSource {
   char CharAt(std::int16_t position) const {
     const long index = start + position;
     return index >= 0 && index < length ? text[index] : '\0';
+  }
+  // The `count` characters from `position` on into `out`, as CharAt reads them one by one.
+  template <long count>
+  void CopyFrom(std::int16_t position, char (&out)[count]) const {
+    const long index = start + position;
+    if (index >= 0 && position + count - 1 <= INT16_MAX) {
+      std::memset(out, 0, count);  // a fixed size: a few stores
+      const long available = index < length ? (length - index < count ? length - index : count) : 0;
+      if (available > 0) std::memcpy(out, text + index, static_cast<std::size_t>(available));
+      return;
+    }
+    for (long at = 0; at < count; ++at) out[at] = CharAt(static_cast<std::int16_t>(position + at));
   }
 
  private:

@@ -1,11 +1,40 @@
 #include "text/console_text.h"
 
+#include <cstring>
+
 #include "text/cp437.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 namespace {
 
 bool IsPlainAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+constexpr std::size_t kBlockBytes = MessageTextForms::kFormRoom;
+
+// A bit for each of the kBlockBytes bytes at `in` (the first in memory the lowest) that is no
+// printable ASCII, whose forms are not the byte itself; the block is copied to `out` as it is.
+#if defined(__SSE2__)
+unsigned CopyBlock(const char* in, char* out) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+  // Adding 0x60 moves 0x20 to 0x7E, and only them, onto 0x80 to 0xDE: the signed bytes below -33.
+  const __m128i plain = _mm_cmplt_epi8(_mm_add_epi8(block, _mm_set1_epi8(0x60)), _mm_set1_epi8(-33));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+}
+#else
+unsigned CopyBlock(const char* in, char* out) {
+  std::memcpy(out, in, kBlockBytes);
+  unsigned stops = 0;
+  for (std::size_t index = 0; index < kBlockBytes; ++index) {
+    if (!IsPlainAscii(static_cast<unsigned char>(in[index]))) stops |= 1u << index;
+  }
+  return stops;
+}
+#endif
 
 void AppendName(std::string& out, bool isUtf8, std::string_view bytes, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
@@ -71,6 +100,70 @@ void AppendConsoleBytes(std::string& out, const OutputCharset& charset, std::str
     if (next != pieces.end()) AppendPiece(out, charset, *next++);
     rest.remove_prefix(mark + 2);
   }
+}
+
+MessageTextForms::MessageTextForms(const OutputCharset& charset) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string_view form = charset.OutsideForm(static_cast<unsigned char>(byte));
+    Form& roomed = forms[static_cast<std::size_t>(byte)];
+    std::memset(roomed.bytes, 0, sizeof roomed.bytes);
+    roomed.size = 0;
+    if (form.size() > sizeof roomed.bytes) {
+      fitRoom = false;
+      continue;
+    }
+    std::memcpy(roomed.bytes, form.data(), form.size());
+    roomed.size = static_cast<std::uint8_t>(form.size());
+  }
+}
+
+char* MessageTextForms::Convert(std::string_view cp437, char* out) const {
+  const char* in = cp437.data();
+  const char* const end = in + cp437.size();
+  // The blocks that lie wholly in the text are looked at where they are.
+  while (static_cast<std::size_t>(end - in) >= kBlockBytes) {
+    const unsigned stops = CopyBlock(in, out);
+    if (stops == 0) {
+      in += kBlockBytes;
+      out += kBlockBytes;
+      continue;
+    }
+    const auto plain = static_cast<std::size_t>(__builtin_ctz(stops));
+    in += plain;
+    out += plain;
+    const Form& form = forms[static_cast<unsigned char>(*in++)];
+    std::memcpy(out, form.bytes, sizeof form.bytes);
+    out += form.size;
+  }
+  if (in == end) return out;
+  // The last bytes are looked at from a copy, so that no block reads past the text.
+  char last[kBlockBytes + kReadPast] = {};
+  const auto left = static_cast<std::size_t>(end - in);
+  std::memcpy(last, in, left);
+  return ConvertReadingPast(std::string_view(last, left), out);
+}
+
+char* MessageTextForms::ConvertReadingPast(std::string_view cp437, char* out) const {
+  const char* in = cp437.data();
+  const char* const end = in + cp437.size();
+  while (in < end) {
+    unsigned stops = CopyBlock(in, out);
+    const auto left = static_cast<std::size_t>(end - in);
+    if (left < kBlockBytes) stops |= 1u << left;  // what lies past the end is not text
+    if (stops == 0) {
+      in += kBlockBytes;
+      out += kBlockBytes;
+      continue;
+    }
+    const auto plain = static_cast<std::size_t>(__builtin_ctz(stops));
+    in += plain;
+    out += plain;
+    if (in == end) break;
+    const Form& form = forms[static_cast<unsigned char>(*in++)];
+    std::memcpy(out, form.bytes, sizeof form.bytes);
+    out += form.size;
+  }
+  return out;
 }
 
 }  // namespace text

@@ -1,6 +1,9 @@
 #ifndef TEXT_CONSOLE_TEXT_H_
 #define TEXT_CONSOLE_TEXT_H_
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,6 +38,38 @@ std::string ConsoleBytes(const OutputCharset& charset, std::string_view format,
 // The same bytes, appended to `out`.
 void AppendConsoleBytes(std::string& out, const OutputCharset& charset, std::string_view format,
                         std::initializer_list<ConsolePiece> pieces = {});
+
+// The forms that CP437 text from a message takes in a character set, each in room of a fixed size:
+// for a program that shows many messages' texts, which it converts with one move per character that
+// is no printable ASCII and one per sixteen that are. The bytes are those of MessageText pieces.
+class MessageTextForms {
+ public:
+  static constexpr std::size_t kFormRoom = 16;
+
+  explicit MessageTextForms(const OutputCharset& charset);
+
+  // Whether every form fits its room. When one does not, the text must go through ConsoleBytes.
+  bool FitRoom() const { return fitRoom; }
+  // The room that Convert needs at its output for `characters` bytes of text: it writes whole
+  // rooms and blocks, past the end of what it gives.
+  static constexpr std::size_t RoomFor(std::size_t characters) { return (characters + 1) * kFormRoom; }
+  // Writes the forms of `cp437` at `out`, and gives the end of what they take. Reads nothing past
+  // the text. Only when FitRoom().
+  char* Convert(std::string_view cp437, char* out) const;
+  // The bytes that ConvertReadingPast may read past its text, never to use them.
+  static constexpr std::size_t kReadPast = kFormRoom - 1;
+  // The same, reading up to kReadPast bytes past the text, which must be there to read: for a text
+  // that lies inside a larger one, with no copy of its last bytes.
+  char* ConvertReadingPast(std::string_view cp437, char* out) const;
+
+ private:
+  struct Form {
+    char bytes[kFormRoom];
+    std::uint8_t size;
+  };
+  std::array<Form, 256> forms;
+  bool fitRoom = true;
+};
 
 }  // namespace text
 

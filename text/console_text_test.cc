@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace text {
 namespace {
 
@@ -42,6 +47,50 @@ TEST(ConsoleTextTest, FillsEachPlaceholderInTurn) {
   const OutputCharset ascii = OutputCharset::Ascii();
   EXPECT_EQ("NOTICIA: Hola\n", ConsoleBytes(ascii, "%s: %s\n", {MessageText("NOTICIA"), MessageText("Hola")}));
   EXPECT_EQ("a  b", ConsoleBytes(ascii, "a %s b"));  // a missing piece leaves nothing
+}
+
+// The table gives a message's text the bytes of its MessageText piece, wherever its characters fall
+// among the sixteen that are looked at together.
+TEST(ConsoleTextTest, MessageTextFormsConvertAsThePieceDoes) {
+  const OutputCharset utf8 = OutputCharset::Utf8();
+  const OutputCharset ascii = OutputCharset::Ascii();
+  const std::string sixteen(16, 'x');
+  const struct {
+    const char* name;
+    const OutputCharset& charset;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"empty", utf8, "", ""},
+      {"ASCII shorter than a block", utf8, "NOTICIA", "NOTICIA"},
+      {"ASCII of a block", utf8, sixteen, sixteen},
+      {"accent last of a block", utf8, std::string(15, 'x') + "\xA0", std::string(15, 'x') + "\xC3\xA1"},  // á
+      {"accent first of the next", utf8, sixteen + "\xA0" + "b",
+       sixteen + "\xC3\xA1"
+                 "b"},
+      {"accents only", utf8, "\x82\xA4\xA5", "\xC3\xA9\xC3\xB1\xC3\x91"},  // é ñ Ñ
+      {"control bytes as glyphs", utf8, "a\x1B\x7F", "a\xE2\x86\x90\xE2\x8C\x82"},
+      {"box lines in ASCII", ascii, sixteen + "\xCD\xC4" + sixteen + "\x1B", sixteen + "=-" + sixteen + "?"},
+      {"a zero byte", ascii, std::string("a\0b", 3), "a b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MessageTextForms forms(c.charset);
+    ASSERT_TRUE(forms.FitRoom());
+    // The text's room ends where the text does; the output's room is what Convert asks for.
+    std::vector<char> out(MessageTextForms::RoomFor(c.text.size()), '#');
+    const std::unique_ptr<char[]> text(new char[c.text.size() + 1]);
+    std::memcpy(text.get(), c.text.data(), c.text.size());
+    char* end = forms.Convert(std::string_view(text.get(), c.text.size()), out.data());
+    EXPECT_EQ(c.expected, std::string(out.data(), end));
+    EXPECT_EQ(c.expected, ConsoleBytes(c.charset, "%s", {MessageText(c.text)}));
+    // Inside a larger text, the bytes behind it are read and left out: accents, so that each would
+    // show if it were taken.
+    const std::string inside = c.text + std::string(MessageTextForms::kReadPast, '\xA0');
+    std::vector<char> outReadingPast(MessageTextForms::RoomFor(c.text.size()), '#');
+    end = forms.ConvertReadingPast(std::string_view(inside.data(), c.text.size()), outReadingPast.data());
+    EXPECT_EQ(c.expected, std::string(outReadingPast.data(), end));
+  }
 }
 
 }  // namespace
