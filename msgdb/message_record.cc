@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/two_digits.h"
+
 namespace msgdb {
 namespace {
 
@@ -11,18 +13,6 @@ FieldSpec MakeField(const char* name, char type, RecordField field) {
     result.name[index] = name[index];
   return result;
 }
-
-// The digits of 00 to 99, two by two.
-struct DigitPairs {
-  char digits[200];
-  constexpr DigitPairs() : digits() {
-    for (int value = 0; value < 100; ++value) {
-      digits[2 * value] = static_cast<char>('0' + value / 10);
-      digits[2 * value + 1] = static_cast<char>('0' + value % 10);
-    }
-  }
-};
-constexpr DigitPairs kDigitPairs;
 
 }  // namespace
 
@@ -43,12 +33,12 @@ void MessageRecord::SetMemoBlock(std::uint32_t blockNumber) {
   char* digit = Field(kTextField) + kTextField.width;
   while (blockNumber >= 100) {
     digit -= 2;
-    std::memcpy(digit, kDigitPairs.digits + 2 * (blockNumber % 100), 2);
+    text::WriteTwoDigits(digit, blockNumber % 100);
     blockNumber /= 100;
   }
   if (blockNumber >= 10) {
     digit -= 2;
-    std::memcpy(digit, kDigitPairs.digits + 2 * blockNumber, 2);
+    text::WriteTwoDigits(digit, blockNumber);
   } else {
     *--digit = static_cast<char>('0' + blockNumber);
   }

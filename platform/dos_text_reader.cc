@@ -128,9 +128,10 @@ inline bool TakeWindowLines(LineEnds ends, long window, long lastStart, long lon
 // Where the run of lines from `start` ends that are each ended by CR LF, with no other CR or LF in
 // them and at most `longest` characters before their CR, and that begin at or before `lastStart`;
 // only the bytes before `end` count. The end of the run is the start of the first line that is not
-// one of them: `start` when the first is not. Not inlined: the caller stays light on the processors
-// that take the AVX2 one.
-__attribute__((noinline)) long CrLfLinesEnd(const char* text, long start, long lastStart, long end, long longest) {
+// one of them: `start` when the first is not. `EndsAt` gives the line ends of a window.
+template <LineEnds (*EndsAt)(const char*)>
+__attribute__((always_inline)) inline long CrLfLinesEndWith(const char* text, long start, long lastStart, long end,
+                                                            long longest) {
   long lineStart = start;
   // A window sees an LF only behind a byte of its own: one that opens the run is looked at here.
   if (lineStart > lastStart || lineStart >= end || text[lineStart] == kNewline) return lineStart;
@@ -142,7 +143,7 @@ __attribute__((noinline)) long CrLfLinesEnd(const char* text, long start, long l
     const long plainLimit = std::min(end, lastStart) - kWindowBytes - 1;
     long deadline = lineStart + longest;  // where the CR of the line at hand stands at the latest
     for (; window < plainLimit; window += kWindowBytes) {
-      const LineEnds ends = LineEndsAt(text + window);
+      const LineEnds ends = EndsAt(text + window);
       if (ends.odd != 0) break;  // looked at again below
       if (ends.returns == 0) {
         if (window + kWindowBytes > deadline) return lineStart;
@@ -156,44 +157,23 @@ __attribute__((noinline)) long CrLfLinesEnd(const char* text, long start, long l
   }
   char last[kWindowBytes + 1];
   for (; window < end; window += kWindowBytes) {
-    const LineEnds ends = LineEndsAt(WindowBytes(text, window, end, last));
+    const LineEnds ends = EndsAt(WindowBytes(text, window, end, last));
     if (!TakeWindowLines(ends, window, lastStart, longest, lineStart) || end - window <= kWindowBytes) break;
   }
   return lineStart;
 }
 
+// CrLfLinesEndWith the compares of SSE2 or of plain code. Not inlined: the caller stays light on the
+// processors that take the AVX2 one.
+__attribute__((noinline)) long CrLfLinesEnd(const char* text, long start, long lastStart, long end, long longest) {
+  return CrLfLinesEndWith<LineEndsAt>(text, start, lastStart, end, longest);
+}
+
 #if defined(DOS_TEXT_READER_AVX2)
-// The same with LineEndsAtAvx2.
+// CrLfLinesEndWith the 32-byte compares of AVX2.
 __attribute__((target("avx2"))) long CrLfLinesEndAvx2(const char* text, long start, long lastStart, long end,
                                                       long longest) {
-  long lineStart = start;
-  if (lineStart > lastStart || lineStart >= end || text[lineStart] == kNewline) return lineStart;
-  long window = start;
-  // First the windows that lie wholly before `end` and whose lines all begin before lastStart, as
-  // long as their lines are ordinary: two CRs of a window are less than a window apart, so that
-  // only its first line can be too long.
-  if (longest >= kWindowBytes) {
-    const long plainLimit = std::min(end, lastStart) - kWindowBytes - 1;
-    long deadline = lineStart + longest;  // where the CR of the line at hand stands at the latest
-    for (; window < plainLimit; window += kWindowBytes) {
-      const LineEnds ends = LineEndsAtAvx2(text + window);
-      if (ends.odd != 0) break;  // looked at again below
-      if (ends.returns == 0) {
-        if (window + kWindowBytes > deadline) return lineStart;
-        continue;
-      }
-      if (window + __builtin_ctzll(ends.returns) > deadline) return lineStart;
-      // The line its last CR begins has fewer characters in it than a window.
-      lineStart = window + (kWindowBytes - 1 - __builtin_clzll(ends.returns)) + 2;
-      deadline = lineStart + longest;
-    }
-  }
-  char last[kWindowBytes + 1];
-  for (; window < end; window += kWindowBytes) {
-    const LineEnds ends = LineEndsAtAvx2(WindowBytes(text, window, end, last));
-    if (!TakeWindowLines(ends, window, lastStart, longest, lineStart) || end - window <= kWindowBytes) break;
-  }
-  return lineStart;
+  return CrLfLinesEndWith<LineEndsAtAvx2>(text, start, lastStart, end, longest);
 }
 #endif
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "text/two_digits.h"
+
 namespace settings {
 namespace {
 
@@ -27,23 +29,6 @@ bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 int DaysInMonth(int month, int year) {
   static const int kDays[kMonthCount] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// The digits of 00 to 99, two by two.
-struct DigitPairs {
-  char digits[200];
-  constexpr DigitPairs() : digits() {
-    for (int value = 0; value < 100; ++value) {
-      digits[2 * value] = static_cast<char>('0' + value / 10);
-      digits[2 * value + 1] = static_cast<char>('0' + value % 10);
-    }
-  }
-};
-constexpr DigitPairs kDigitPairs;
-
-void WriteTwoDigits(char* out, int value) {
-  assert(value >= 0 && value < 100);
-  std::memcpy(out, kDigitPairs.digits + 2 * value, 2);
 }
 
 // The English names packed, the first character the lowest byte.
@@ -251,10 +236,10 @@ DateParseResult DateFieldParser::ParseAt(const DateSource& source, std::int16_t 
   if (!hasDay || !hasMonth || !hasYear) return DateParseResult::kFailed;
   if (day < 1 || day > DaysInMonth(month, year)) return DateParseResult::kFailed;
   char* date = record.Field(msgdb::kDateField);
-  WriteTwoDigits(date, year / 100);
-  WriteTwoDigits(date + 2, year % 100);
-  WriteTwoDigits(date + 4, month);
-  WriteTwoDigits(date + 6, day);
+  text::WriteTwoDigits(date, static_cast<unsigned>(year / 100));
+  text::WriteTwoDigits(date + 2, static_cast<unsigned>(year % 100));
+  text::WriteTwoDigits(date + 4, static_cast<unsigned>(month));
+  text::WriteTwoDigits(date + 6, static_cast<unsigned>(day));
   return DateParseResult::kOk;
 }
 

@@ -117,32 +117,6 @@ MessageTextForms::MessageTextForms(const OutputCharset& charset) {
   }
 }
 
-char* MessageTextForms::Convert(std::string_view cp437, char* out) const {
-  const char* in = cp437.data();
-  const char* const end = in + cp437.size();
-  // The blocks that lie wholly in the text are looked at where they are.
-  while (static_cast<std::size_t>(end - in) >= kBlockBytes) {
-    const unsigned stops = CopyBlock(in, out);
-    if (stops == 0) {
-      in += kBlockBytes;
-      out += kBlockBytes;
-      continue;
-    }
-    const auto plain = static_cast<std::size_t>(__builtin_ctz(stops));
-    in += plain;
-    out += plain;
-    const Form& form = forms[static_cast<unsigned char>(*in++)];
-    std::memcpy(out, form.bytes, sizeof form.bytes);
-    out += form.size;
-  }
-  if (in == end) return out;
-  // The last bytes are looked at from a copy, so that no block reads past the text.
-  char last[kBlockBytes + kReadPast] = {};
-  const auto left = static_cast<std::size_t>(end - in);
-  std::memcpy(last, in, left);
-  return ConvertReadingPast(std::string_view(last, left), out);
-}
-
 char* MessageTextForms::ConvertReadingPast(std::string_view cp437, char* out) const {
   const char* in = cp437.data();
   const char* const end = in + cp437.size();

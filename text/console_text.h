@@ -50,16 +50,14 @@ class MessageTextForms {
 
   // Whether every form fits its room. When one does not, the text must go through ConsoleBytes.
   bool FitRoom() const { return fitRoom; }
-  // The room that Convert needs at its output for `characters` bytes of text: it writes whole
-  // rooms and blocks, past the end of what it gives.
+  // The room that ConvertReadingPast needs at its output for `characters` bytes of text: it writes
+  // whole rooms and blocks, past the end of what it gives.
   static constexpr std::size_t RoomFor(std::size_t characters) { return (characters + 1) * kFormRoom; }
-  // Writes the forms of `cp437` at `out`, and gives the end of what they take. Reads nothing past
-  // the text. Only when FitRoom().
-  char* Convert(std::string_view cp437, char* out) const;
   // The bytes that ConvertReadingPast may read past its text, never to use them.
   static constexpr std::size_t kReadPast = kFormRoom - 1;
-  // The same, reading up to kReadPast bytes past the text, which must be there to read: for a text
-  // that lies inside a larger one, with no copy of its last bytes.
+  // Writes the forms of `cp437` at `out`, and gives the end of what they take. Reads up to
+  // kReadPast bytes past the text, which must be there to read: for a text that lies inside a
+  // larger one, or in a room of its own that long. Only when FitRoom().
   char* ConvertReadingPast(std::string_view cp437, char* out) const;
 
  private:

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,18 +75,12 @@ TEST(ConsoleTextTest, MessageTextFormsConvertAsThePieceDoes) {
     SCOPED_TRACE(c.name);
     const MessageTextForms forms(c.charset);
     ASSERT_TRUE(forms.FitRoom());
-    // The text's room ends where the text does; the output's room is what Convert asks for.
-    std::vector<char> out(MessageTextForms::RoomFor(c.text.size()), '#');
-    const std::unique_ptr<char[]> text(new char[c.text.size() + 1]);
-    std::memcpy(text.get(), c.text.data(), c.text.size());
-    char* end = forms.Convert(std::string_view(text.get(), c.text.size()), out.data());
-    EXPECT_EQ(c.expected, std::string(out.data(), end));
     EXPECT_EQ(c.expected, ConsoleBytes(c.charset, "%s", {MessageText(c.text)}));
     // Inside a larger text, the bytes behind it are read and left out: accents, so that each would
-    // show if it were taken.
+    // show if it were taken. The output's room is what RoomFor asks for.
     const std::string inside = c.text + std::string(MessageTextForms::kReadPast, '\xA0');
     std::vector<char> outReadingPast(MessageTextForms::RoomFor(c.text.size()), '#');
-    end = forms.ConvertReadingPast(std::string_view(inside.data(), c.text.size()), outReadingPast.data());
+    char* end = forms.ConvertReadingPast(std::string_view(inside.data(), c.text.size()), outReadingPast.data());
     EXPECT_EQ(c.expected, std::string(outReadingPast.data(), end));
   }
 }
