@@ -141,19 +141,23 @@ __attribute__((always_inline)) inline long CrLfLinesEndWith(const char* text, lo
   // only its first line can be too long.
   if (longest >= kWindowBytes) {
     const long plainLimit = std::min(end, lastStart) - kWindowBytes - 1;
-    long deadline = lineStart + longest;  // where the CR of the line at hand stands at the latest
+    // How far into the window the CR of the line at hand stands at the latest. At most longest
+    // + 1, so that an int holds it; the line begins longest before that place.
+    int room = static_cast<int>(longest);
+    const int roomAfterLastCr = static_cast<int>(longest) + 2 - static_cast<int>(kWindowBytes);
     for (; window < plainLimit; window += kWindowBytes) {
       const LineEnds ends = EndsAt(text + window);
       if (ends.odd != 0) break;  // looked at again below
       if (ends.returns == 0) {
-        if (window + kWindowBytes > deadline) return lineStart;
+        if (room < kWindowBytes) return window + room - longest;
+        room -= kWindowBytes;
         continue;
       }
-      if (window + __builtin_ctzll(ends.returns) > deadline) return lineStart;
+      if (__builtin_ctzll(ends.returns) > room) return window + room - longest;
       // The line its last CR begins has fewer characters in it than a window.
-      lineStart = window + (kWindowBytes - 1 - __builtin_clzll(ends.returns)) + 2;
-      deadline = lineStart + longest;
+      room = (63 ^ __builtin_clzll(ends.returns)) + roomAfterLastCr;
     }
+    lineStart = window + room - longest;
   }
   char last[kWindowBytes + 1];
   for (; window < end; window += kWindowBytes) {
