@@ -33,11 +33,12 @@ class DosTextReader {
   // it comes in two, the second one empty). False at the end of the text and after a read error.
   // maxCharacters is 1 to kLongestPiece.
   bool NextPiece(std::string_view& text, bool& endsLine, long maxCharacters) {
-    // The usual line, whole in the buffer and ended by CR LF with no other CR in it: the first CR or
-    // LF is its CR. One search finds it and proves that the line holds no CR to drop.
+    // The usual line, whole in the buffer and ended by CR LF, with no other byte from 0x08 to 0x0F
+    // in it (CR, LF, and the rare tab or form feed are among them): its CR is the first. One search
+    // finds it and proves that the line holds no CR to drop; any other line takes the long way.
     if (textEnd - bufferPosition >= maxCharacters + 2) {
       const char* start = buffer.get() + bufferPosition;
-      const long end = FirstLineEnd(start, maxCharacters);
+      const long end = FirstControlAt(start, maxCharacters);
       if (end < maxCharacters && start[end] == '\r' && start[end + 1] == '\n') {
         text = std::string_view(start, static_cast<std::size_t>(end));
         endsLine = true;
@@ -81,26 +82,28 @@ class DosTextReader {
   // The buffer's bytes past the text that a search for a line end may read: the rest of a block.
   static constexpr long kLineEndBlockBytes = 32;
 
-  // The first CR or LF among the `limit` bytes from `text`; `limit` when there is none. Reads whole
-  // blocks of kLineEndBlockBytes, up to kLineEndBlockBytes - 1 bytes past the limit.
-  static long FirstLineEnd(const char* text, long limit) {
+  // Where the first byte from 0x08 to 0x0F stands from `text` on, CR and LF among them: at or past
+  // `limit` when none stands before it. Reads whole blocks of kLineEndBlockBytes, up to
+  // kLineEndBlockBytes - 1 bytes past the limit.
+  static long FirstControlAt(const char* text, long limit) {
 #if defined(__SSE2__)
-    const __m128i carriageReturns = _mm_set1_epi8('\r');
-    const __m128i newlines = _mm_set1_epi8('\n');
+    // A byte is one of them when setting its three lowest bits makes it 0x0F.
+    const __m128i lowBits = _mm_set1_epi8(0x07);
+    const __m128i controls = _mm_set1_epi8(0x0F);
     for (long at = 0; at < limit; at += kLineEndBlockBytes) {
       const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
       const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16));
-      const auto lowEnds = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, carriageReturns), _mm_cmpeq_epi8(low, newlines))));
-      const auto highEnds = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, carriageReturns), _mm_cmpeq_epi8(high, newlines))));
+      const auto lowEnds =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(low, lowBits), controls)));
+      const auto highEnds =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(high, lowBits), controls)));
       const unsigned ends = lowEnds | highEnds << 16;
-      if (ends != 0) return std::min(at + __builtin_ctz(ends), limit);
+      if (ends != 0) return at + static_cast<long>(static_cast<unsigned>(__builtin_ctz(ends)));
     }
     return limit;
 #else
     long at = 0;
-    while (at < limit && text[at] != '\r' && text[at] != '\n') ++at;
+    while (at < limit && (text[at] | 0x07) != 0x0F) ++at;
     return at;
 #endif
   }

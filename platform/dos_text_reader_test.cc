@@ -109,6 +109,14 @@ TEST(DosTextReaderTest, ReadsPiecesAsMsDosTextWithEveryCarriageReturnDropped) {
       {"a lone CR in a line one short of it", "a\rb\r\n", 3, {"ab\n"}},
       {"pieces of one", "ab\r\n\r\n", 1, {"a", "b", "\n", "\n"}},
       {"zero bytes are characters", std::string("a\0b\r\0\r\n", 7), 89, {std::string("a\0b\0\n", 5)}},
+      {"the other bytes from 0x08 to 0x0F are characters",
+       "\ta\x08\x0B\x0C\x0E\x0F\r\nb\t\r\n",
+       89,
+       {"\ta\x08\x0B\x0C\x0E\x0F\n", "b\t\n"}},
+      {"a tab before a CR of its own block and of the next",
+       std::string(30, 'x') + "\t\r\n" + std::string(31, 'y') + "\t" + std::string(8, 'z') + "\r\n",
+       89,
+       {std::string(30, 'x') + "\t\n", std::string(31, 'y') + "\t" + std::string(8, 'z') + "\n"}},
       {"empty file", "", 89, {}},
   };
   for (const auto& c : cases) {
@@ -247,8 +255,8 @@ TEST(DosTextReaderTest, TakesOrdinaryLinesTogetherAsTheyStand) {
 
 TEST(DosTextReaderTest, PiecesAcrossRefillsAreThoseOfTheRules) {
   // About 900 KB of lines of every length up to 300, with CR LF, CR CR LF, LF, lone CRs, runs of
-  // CRs and zero bytes, so that lines and CRs fall across the reader's own buffer again and again;
-  // the second half has a lone CR on most lines, which makes the reader drop them from its buffer.
+  // CRs, zero bytes and the other bytes from 0x08 to 0x0F, so that lines and CRs fall across the reader's own buffer
+  // again and again; the second half has a lone CR on most lines, which makes the reader drop them from its buffer.
   std::string contents;
   std::uint32_t seed = 7;
   auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
@@ -259,6 +267,7 @@ TEST(DosTextReaderTest, PiecesAcrossRefillsAreThoseOfTheRules) {
       const std::uint32_t roll = next() % 1000;
       contents += roll < 1000 / carriageReturns ? std::string(roll == 0 ? 3000 : 1, '\r')
                   : roll < 20                   ? std::string(1, '\0')
+                  : roll < 30                   ? std::string(1, "\t\x08\x0B\x0C\x0E\x0F"[roll % 6])
                                                 : std::string(1, static_cast<char>('a' + roll % 26));
     }
     const std::uint32_t end = next() % 8;
