@@ -22,21 +22,18 @@ ExportParser::ExportParser(platform::Cp437TextReader& exportText, const settings
 
 bool ExportParser::ReadChunk() {
   for (;;) {
-    std::string_view chunk;
-    bool endsLine;
-    if (!text.NextPiece(chunk, endsLine)) {
+    // The piece goes straight to `rest`, which a piece passed over leaves to the next one.
+    if (!text.NextPiece(rest, restEndsLine)) {
       chunkOpen = false;
       rest = {};
       return false;
     }
     const bool startsLine = atLineStart;
-    atLineStart = endsLine;
+    atLineStart = restEndsLine;
     if (passingOverLine) {
-      passingOverLine = !endsLine;
+      passingOverLine = !restEndsLine;
       continue;
     }
-    rest = chunk;
-    restEndsLine = endsLine;
     chunkOpen = true;
     chunkStartsLine = startsLine;
     return true;
