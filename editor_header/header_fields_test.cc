@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace editor_header {
@@ -24,9 +26,12 @@ struct Read {
   std::string from, address, date;
 };
 
+// Reads `line` from a block of memory of its own size, so that a sanitizer sees any read past it.
 Read ReadFrom(const std::string& line, bool search, const settings::Settings& settings = settings::Settings()) {
+  const std::unique_ptr<char[]> exact(new char[line.size()]);
+  std::memcpy(exact.get(), line.data(), line.size());
   msgdb::MessageRecord record;
-  const FromLineResult result = ReadFromLine(line, settings, search, record);
+  const FromLineResult result = ReadFromLine(std::string_view(exact.get(), line.size()), settings, search, record);
   return {result, std::string(record.Text(msgdb::kFromField)), std::string(record.Text(msgdb::kFromAddressField)),
           std::string(record.Text(msgdb::kDateField))};
 }
@@ -76,6 +81,12 @@ TEST(HeaderFieldsTest, AddressBeginsWhereTheEditorPutsIt) {
       {"a number without a blank before it is part of the name",
        FromLine("Grupo 2:34/5", "NODO-ABCD", 44, "05 Ene 94", 64), "Grupo 2:34/5", "NODO-ABCD"},
       {"an address at 45 is too far: from 44", FromLine("Juan", " 2:341/14", 44, "05 Ene 94", 64), "Juan", " 2:341/14"},
+      {"a number after a blank that is no address, before one that is",
+       FromLine(std::string(27, 'n') + " 7 x", "2:341/14", 40, "05 Ene 94", 64), std::string(27, 'n') + " 7 x",
+       "2:341/14"},
+      {"at 36 on a line that ends at 45", FromLine("Ivan Petrov", "2:5020/23", 36, "", 0), "Ivan Petrov", "2:5020/23"},
+      {"at 42 on a line that ends at 50", FromLine("Juan Perez", "2:341/56", 42, "", 0), "Juan Perez", "2:341/56"},
+      {"at 43 on a line that ends at 51", FromLine("Juan Perez", "2:341/56", 43, "", 0), "Juan Perez", "2:341/56"},
       {"a line that ends before 44", " From : Ana", "Ana", ""},
   };
   for (const auto& c : cases) {
@@ -174,6 +185,76 @@ TEST(HeaderFieldsTest, FieldsEndAtThreeBlanksAZeroByteOrTheirWidth) {
     record.bytes.fill('#');
     CopyField(c.line, c.start, msgdb::kToField, c.width, record);
     EXPECT_EQ(c.field, record.Text(msgdb::kToField));
+  }
+}
+
+// The value as the rule has it, a character at a time: up to the line's end, a zero byte, three
+// blanks in a row in the line or `width` characters, then blanks up to `fieldWidth`.
+std::string ValueByRule(const std::string& line, std::size_t start, std::size_t width, std::size_t fieldWidth) {
+  std::string value;
+  for (std::size_t at = start; at < line.size() && value.size() < width; ++at) {
+    if (line[at] == '\0' || line.compare(at, 3, "   ") == 0) break;
+    value += line[at];
+  }
+  return Padded(value, fieldWidth);
+}
+
+// Every line length, and a stop (or what only looks like one) at every place of it: around the
+// blocks that are looked at together, the line's last bytes and the widths of the fields. Each line
+// has a block of memory of its own size, so that a sanitizer sees any read past it. The bytes
+// around the field stay as they were.
+TEST(HeaderFieldsTest, FieldsEndByTheRuleAtEveryLengthAndPlace) {
+  const msgdb::RecordField fields[] = {msgdb::kFromAddressField, msgdb::kToField, msgdb::kSubjectField};
+  const std::string marks[] = {std::string("\0", 1), "   ", "  ", " "};
+  const std::string letters = "Juan P\xA4rez-2:341/14.";
+  int failures = 0;
+  for (const msgdb::RecordField& field : fields) {
+    for (const int width : {field.width, 10}) {
+      for (const std::size_t start : {0, 8, 44}) {
+        for (std::size_t size = 1; size <= 100; ++size) {
+          std::string plain(size, ' ');
+          for (std::size_t at = 0; at < size; ++at) plain[at] = letters[at % letters.size()];
+          for (const std::string& mark : marks) {
+            for (std::size_t place = start; place <= size; ++place) {
+              std::string line = plain;
+              line.replace(place, mark.size(), mark);
+              line.resize(size);
+              const std::unique_ptr<char[]> exact(new char[size]);
+              std::memcpy(exact.get(), line.data(), size);
+              msgdb::MessageRecord record;
+              record.bytes.fill('#');
+              CopyField(std::string_view(exact.get(), size), static_cast<int>(start), field, width, record);
+              const std::string expected = start < size ? ValueByRule(line, start, static_cast<std::size_t>(width),
+                                                                      static_cast<std::size_t>(field.width))
+                                                        : std::string(static_cast<std::size_t>(field.width), ' ');
+              const bool aroundKept = record.bytes[static_cast<std::size_t>(field.offset - 1)] == '#' &&
+                                      (field.offset + field.width == msgdb::kMessageRecordBytes ||
+                                       record.bytes[static_cast<std::size_t>(field.offset + field.width)] == '#');
+              if (record.Text(field) != expected || !aroundKept) {
+                ADD_FAILURE() << "field at " << field.offset << ", width " << width << ", from " << start
+                              << ", line of " << size << ", mark of " << mark.size() << " at " << place << ": \""
+                              << record.Text(field) << "\" instead of \"" << expected << "\"";
+                if (++failures == 10) return;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(HeaderFieldsTest, AreaTakesUpToThirtyCharactersAndBlanks) {
+  for (std::size_t length = 0; length <= 33; ++length) {
+    SCOPED_TRACE(length);
+    std::string area(length, ' ');
+    for (std::size_t at = 0; at < length; ++at) area[at] = static_cast<char>('A' + at % 26);
+    msgdb::MessageRecord record;
+    record.bytes.fill('#');
+    TakeArea(area, record);
+    EXPECT_EQ(Padded(area.substr(0, 30), 30), record.Text(msgdb::kAreaField));
+    EXPECT_EQ('#', record.bytes[0]);
+    EXPECT_EQ('#', record.bytes[31]);
   }
 }
 
