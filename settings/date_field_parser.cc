@@ -7,6 +7,10 @@
 
 #include "text/two_digits.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace settings {
 namespace {
 
@@ -24,12 +28,31 @@ constexpr const char* kEnglishMonthNames[kMonthCount] = {"Jan", "Feb", "Mar", "A
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+// A year as its century and its year in that century, 1994 as 19 and 94.
+struct Year {
+  int century = 0;
+  int inCentury = 0;
+  int Whole() const { return century * 100 + inCentury; }
+  // Every fourth year, but of the years that end a century only every fourth one.
+  bool IsLeap() const { return inCentury % 4 == 0 && (inCentury != 0 || century % 4 == 0); }
+};
 
-int DaysInMonth(int month, int year) {
-  static const int kDays[kMonthCount] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+// Whether `day` of `month` (1 to 12) exists in `year`.
+bool DayExists(int day, int month, Year year) {
+  static const int kDays[kMonthCount + 1] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day >= 1 && day <= kDays[month]) return true;
+  return month == 2 && day == 29 && year.IsLeap();
 }
+
+// A word's lowest 0 to 8 bytes, by their count.
+struct LowBytes {
+  std::uint64_t masks[9];
+  constexpr LowBytes() : masks() {
+    for (int count = 0; count < 8; ++count) masks[count] = (std::uint64_t{1} << (8 * count)) - 1;
+    masks[8] = ~std::uint64_t{0};
+  }
+};
+constexpr LowBytes kLowBytes;
 
 // The English names packed, the first character the lowest byte.
 struct EnglishNames {
@@ -108,6 +131,53 @@ int MonthNamed(std::string_view name, const Settings& settings, MonthNames names
   return 0;
 }
 
+// The same for a name shorter than 8 characters: `name` its bytes, the first the lowest, and zero
+// bytes from its length on; `mask` keeps the bytes of the name and of the zero byte after it.
+inline int ShortMonthNamed(std::uint64_t name, std::uint64_t mask, std::size_t length, const Settings& settings,
+                           MonthNames names) {
+  if (length == 3) {
+    // The usual names have three characters: with their zero byte, a room's first four bytes.
+    const auto withZero = static_cast<std::uint32_t>(name);
+    for (int index = 0; index < kMonthCount; ++index) {
+      std::uint32_t room = 0;
+      std::memcpy(&room, settings.monthNames[index].data(), sizeof room);
+      if (room == withZero) return index + 1;
+    }
+  } else {
+    for (int index = 0; index < kMonthCount; ++index) {
+      std::uint64_t room = 0;
+      std::memcpy(&room, settings.monthNames[index].data(), sizeof room);
+      if (((room ^ name) & mask) == 0) return index + 1;
+    }
+  }
+  if (names == MonthNames::kSettingsThenEnglish && length == 3) {
+    for (int index = 0; index < kMonthCount; ++index) {
+      if (kEnglishNames.words[index] == name) return index + 1;
+    }
+  }
+  return 0;
+}
+
+// Where the first separator or zero byte stands in the 8 bytes at `text`: 0 to 7, or 8 for none.
+inline std::size_t NameEndInWord(const char* text, char separator) {
+#if defined(__SSE2__)
+  // The 8 bytes in the lower half; the upper half is zero bytes, so bit 8 is always set.
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+  const __m128i ends =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(separator)), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+  return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(ends))));
+#else
+  std::uint64_t word = 0;
+  std::memcpy(&word, text, sizeof word);
+  // The zero bytes of a word, each as its highest bit. Only the lowest set bit is sure to mark a
+  // zero byte: a borrow from it may mark bytes above it that are none.
+  const auto zeroBytes = [](std::uint64_t value) { return (value - 0x0101010101010101) & ~value & 0x8080808080808080; };
+  const std::uint64_t ends =
+      zeroBytes(word ^ (std::uint64_t{0x0101010101010101} * static_cast<unsigned char>(separator))) | zeroBytes(word);
+  return ends == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(ends)) / 8;
+#endif
+}
+
 }  // namespace
 
 // The readers, inline in ParseAt. They read the characters of a window: those from a position of
@@ -135,6 +205,19 @@ inline DateParseResult ReadMonth(const char* window, const Settings& settings, i
   // the source the characters read as zero bytes, which end it as a separator only when that is a
   // zero byte too.
   const char* const text = window + at;
+  static_assert(PackedName::kReach >= 8, "a window holds a word from the month's first character on");
+  const std::size_t end = NameEndInWord(text, settings.separator);
+  if (end < 8) {
+    // A name shorter than 8 characters: one word holds it and the zero byte that ends it in a room.
+    if (text[end] != settings.separator) return DateParseResult::kFailed;  // a zero byte ends it
+    at += static_cast<int>(end) + 1;
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    const int named = ShortMonthNamed(word & kLowBytes.masks[end], kLowBytes.masks[end + 1], end, settings, names);
+    if (named == 0) return DateParseResult::kFailed;
+    month = static_cast<std::int16_t>(named);
+    return DateParseResult::kOk;
+  }
   std::size_t length = 0;
   while (length <= static_cast<std::size_t>(kMonthTextLimit) && text[length] != settings.separator) {
     // A zero byte inside the text would end it early and match a shorter name.
@@ -149,24 +232,105 @@ inline DateParseResult ReadMonth(const char* window, const Settings& settings, i
   return DateParseResult::kOk;
 }
 
-inline DateParseResult ReadYear(const char* window, int& at, std::int16_t& year) {
+inline DateParseResult ReadYear(const char* window, int& at, Year& year) {
   const char first = window[at];
   const char second = window[at + 1];
   if (!IsDigit(first) || !IsDigit(second)) return DateParseResult::kFailed;
-  const int century = (first - '0') * 10 + (second - '0');
+  const int leading = (first - '0') * 10 + (second - '0');
   at += 2;
   const char third = window[at];
-  if ((century == 19 || century == 20) && IsDigit(third)) {
+  if ((leading == 19 || leading == 20) && IsDigit(third)) {
     // The third digit makes it a four-digit year, so the fourth must be one too.
     const char fourth = window[at + 1];
     if (!IsDigit(fourth)) return DateParseResult::kFailed;
-    year = static_cast<std::int16_t>(century * 100 + (third - '0') * 10 + (fourth - '0'));
+    year.century = leading;
+    year.inCentury = (third - '0') * 10 + (fourth - '0');
     at += 2;
   } else {
-    year = static_cast<std::int16_t>(century < 80 ? 2000 + century : 1900 + century);
+    year.century = leading < 80 ? 20 : 19;
+    year.inCentury = leading;
   }
   at += 1;  // the separator after the year, unexamined
   return DateParseResult::kOk;
+}
+
+// Writes the date into DATE when it exists.
+inline DateParseResult WriteDate(int day, int month, Year year, msgdb::MessageRecord& record) {
+  if (!DayExists(day, month, year)) return DateParseResult::kFailed;
+  char* date = record.Field(msgdb::kDateField);
+  text::WriteTwoDigits(date, static_cast<unsigned>(year.century));
+  text::WriteTwoDigits(date + 2, static_cast<unsigned>(year.inCentury));
+  text::WriteTwoDigits(date + 4, static_cast<unsigned>(month));
+  text::WriteTwoDigits(date + 6, static_cast<unsigned>(day));
+  return DateParseResult::kOk;
+}
+
+// Whether `order` is the usual one, day, month and year.
+inline bool IsDayMonthYear(const char (&order)[4]) {
+  std::uint32_t parts = 0;
+  std::memcpy(&parts, order, sizeof parts);
+  return (parts & 0xFFFFFF) == ('D' | 'M' << 8 | 'A' << 16);  // the first three, the first the lowest
+}
+
+// The characters a window holds for a date in the usual order: the day and its separator, and a
+// month from the fourth on as its reader looks at it, whatever it holds; a month that reads has
+// fewer than kMonthNameBytes characters, so its separator and a four-digit year fit as well.
+constexpr int kDayMonthYearChars = 32;
+static_assert(3 + kMonthTextLimit + 1 <= kDayMonthYearChars, "the characters a month is looked for in");
+static_assert(3 + static_cast<int>(PackedName::kReach) <= kDayMonthYearChars, "the bytes a name is matched with");
+static_assert(3 + kMonthNameBytes + 4 <= kDayMonthYearChars, "the year after the longest name that reads");
+
+// ParseAt for a date in the usual order, from a smaller window.
+inline DateParseResult ParseDayMonthYear(const DateSource& source, std::int16_t position, const Settings& settings,
+                                         MonthNames names, msgdb::MessageRecord& record) {
+  char window[kDayMonthYearChars];
+  source.CopyFrom(position, window);
+  int at = 0;
+  std::int16_t day = 0, month = 0;
+  Year year;
+  if (ReadDay(window, settings, at, day) != DateParseResult::kOk ||
+      ReadMonth(window, settings, at, month, names) != DateParseResult::kOk ||
+      ReadYear(window, at, year) != DateParseResult::kOk) {
+    return DateParseResult::kFailed;
+  }
+  return WriteDate(day, month, year, record);
+}
+
+// ParseAt for a date in any order of the settings, the parts read as the order names them. Kept
+// out of ParseAt so that the usual order runs without what this one needs.
+__attribute__((noinline)) DateParseResult ParseInOrder(const DateSource& source, std::int16_t position,
+                                                       const Settings& settings, MonthNames names,
+                                                       msgdb::MessageRecord& record) {
+  std::int16_t day = 0, month = 0;
+  Year year;
+  bool hasDay = false, hasMonth = false, hasYear = false;
+  // The three parts read on from each other: one window holds them.
+  char window[kWindowChars];
+  source.CopyFrom(position, window);
+  int at = 0;
+  for (int index = 0; index < 3; ++index) {
+    DateParseResult result = DateParseResult::kOk;
+    switch (settings.dateOrder[index]) {
+      case 'D':
+        result = ReadDay(window, settings, at, day);
+        hasDay = true;
+        break;
+      case 'M':
+        result = ReadMonth(window, settings, at, month, names);
+        hasMonth = true;
+        break;
+      case 'A':
+        result = ReadYear(window, at, year);
+        hasYear = true;
+        break;
+      default:
+        break;  // not a part of the date: nothing is read
+    }
+    if (result != DateParseResult::kOk) return DateParseResult::kFailed;
+  }
+  // An order without one of the parts leaves nothing to write for it.
+  if (!hasDay || !hasMonth || !hasYear) return DateParseResult::kFailed;
+  return WriteDate(day, month, year, record);
 }
 
 // Runs `readPart` on a window from `position` and moves the position past what it read.
@@ -195,7 +359,12 @@ DateParseResult DateFieldParser::ParseMonth(const DateSource& source, const Sett
 
 DateParseResult DateFieldParser::ParseYear(const DateSource& source, const Settings& /*settings*/,
                                            std::int16_t& position, std::int16_t& year) {
-  return ReadOne(source, position, [&](const char* window, int& at) { return ReadYear(window, at, year); });
+  return ReadOne(source, position, [&](const char* window, int& at) {
+    Year read;
+    const DateParseResult result = ReadYear(window, at, read);
+    if (result == DateParseResult::kOk) year = static_cast<std::int16_t>(read.Whole());
+    return result;
+  });
 }
 
 DateParseResult DateFieldParser::Parse(const DateSource& source, const Settings& settings,
@@ -206,41 +375,8 @@ DateParseResult DateFieldParser::Parse(const DateSource& source, const Settings&
 DateParseResult DateFieldParser::ParseAt(const DateSource& source, std::int16_t position, const Settings& settings,
                                          MonthNames names, msgdb::MessageRecord& record) {
   std::memset(record.Field(msgdb::kDateField), ' ', msgdb::kDateField.width);
-  std::int16_t day = 0, month = 0, year = 0;
-  bool hasDay = false, hasMonth = false, hasYear = false;
-  // The three parts read on from each other: one window holds them.
-  char window[kWindowChars];
-  source.CopyFrom(position, window);
-  int at = 0;
-  for (int index = 0; index < 3; ++index) {
-    DateParseResult result = DateParseResult::kOk;
-    switch (settings.dateOrder[index]) {
-      case 'D':
-        result = ReadDay(window, settings, at, day);
-        hasDay = true;
-        break;
-      case 'M':
-        result = ReadMonth(window, settings, at, month, names);
-        hasMonth = true;
-        break;
-      case 'A':
-        result = ReadYear(window, at, year);
-        hasYear = true;
-        break;
-      default:
-        break;  // not a part of the date: nothing is read
-    }
-    if (result != DateParseResult::kOk) return DateParseResult::kFailed;
-  }
-  // An order without one of the parts leaves nothing to write for it.
-  if (!hasDay || !hasMonth || !hasYear) return DateParseResult::kFailed;
-  if (day < 1 || day > DaysInMonth(month, year)) return DateParseResult::kFailed;
-  char* date = record.Field(msgdb::kDateField);
-  text::WriteTwoDigits(date, static_cast<unsigned>(year / 100));
-  text::WriteTwoDigits(date + 2, static_cast<unsigned>(year % 100));
-  text::WriteTwoDigits(date + 4, static_cast<unsigned>(month));
-  text::WriteTwoDigits(date + 6, static_cast<unsigned>(day));
-  return DateParseResult::kOk;
+  if (IsDayMonthYear(settings.dateOrder)) return ParseDayMonthYear(source, position, settings, names, record);
+  return ParseInOrder(source, position, settings, names, record);
 }
 
 DateParseResult DateFieldParser::Search(std::string_view line, int firstPosition, const Settings& settings,

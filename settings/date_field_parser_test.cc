@@ -108,11 +108,13 @@ TEST(DateFieldParserTest, MonthNamesMatchWholeAtEveryLength) {
   std::strcpy(settings.monthNames[3].data(), "Abrilxxxxxxxxxxx");     // 16, then written over:
   std::strcpy(settings.monthNames[3].data(), "Abr");                  // "Abr", a zero, "lxxx…"
   std::strcpy(settings.monthNames[4].data(), "");                     // an empty name
+  std::strcpy(settings.monthNames[9].data(), "Octubre");              // 7, the longest in one word
   const struct {
     const char* text;
     const char* date;
   } cases[] = {
       {"05 Enerooooooooooooooo 94", "19940105"},
+      {"05 Enerooooooooooooooo 94 21:46:00, y texto tras la fecha", "19940105"},
       {"05 Eneroooooooooooooo 94", "        "},   // one short
       {"05 Enero;ooooooooooooo 94", "        "},  // one byte other
       {"05 Febrero. 94", "19940205"},
@@ -123,6 +125,9 @@ TEST(DateFieldParserTest, MonthNamesMatchWholeAtEveryLength) {
       {"05 Abrilxxxxxxxxxxx 94", "        "},
       {"05 Ene 94", "        "},
       {"05  94", "19940505"},  // the empty name of the fifth month
+      {"05 Octubre 94", "19941005"},
+      {"05 Octubr 94", "        "},
+      {"05 Octubres 94", "        "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -157,6 +162,20 @@ TEST(DateFieldParserTest, ZeroSeparatorEndsTheMonthAtTheLinesEnd) {
                                                                      "94\0"
                                                                      "En",
                                                                      9),
+                                  settings)
+                            .date);
+  // The same in the usual order.
+  std::strcpy(settings.dateOrder, "DMA");
+  EXPECT_EQ("19940105", ParseLine(std::string(64, 'x') + std::string("05\0"
+                                                                     "Ene\0"
+                                                                     "94",
+                                                                     9),
+                                  settings)
+                            .date);
+  EXPECT_EQ("        ", ParseLine(std::string(64, 'x') + std::string("05\0"
+                                                                     "En\0"
+                                                                     "94",
+                                                                     8),
                                   settings)
                             .date);
 }
@@ -283,6 +302,30 @@ TEST(DateFieldParserTest, ParseAtReadsFromItsPositionWithTheNamesItIsGiven) {
   }
   // Parse reads at the column with the settings' names only.
   EXPECT_EQ("        ", ParseLine(LineWithDate("13 Apr 96"), defaults).date);
+}
+
+// Positions are 16-bit: the character after the last one, 32767, reads as a zero byte, whatever the
+// line holds there.
+TEST(DateFieldParserTest, ParseAtReadsNothingPastTheLastPosition) {
+  const Settings defaults;
+  const struct {
+    std::int16_t position;  // where "05 Ene 1994" begins
+    const char* date;
+  } cases[] = {
+      {32757, "19940105"},  // its last digit at 32767
+      {32758, "        "},  // its last digit past it
+      {32759, "20190105"},  // "19" at 32766, the year's third digit past it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    const std::string line = std::string(static_cast<std::size_t>(c.position), 'x') + "05 Ene 1994";
+    msgdb::MessageRecord record;
+    std::memset(record.Field(msgdb::kDateField), '?', 8);
+    const DateParseResult result =
+        DateFieldParser::ParseAt(DateSource::FromLine(line), c.position, defaults, MonthNames::kSettings, record);
+    EXPECT_EQ(c.date, std::string(record.Text(msgdb::kDateField)));
+    EXPECT_EQ(c.date[0] == ' ' ? DateParseResult::kFailed : DateParseResult::kOk, result);
+  }
 }
 
 }  // namespace
