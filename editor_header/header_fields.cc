@@ -9,6 +9,7 @@
 #endif
 
 #include "editor_header/header_layout.h"
+#include "text/small_copy.h"
 
 namespace editor_header {
 namespace {
@@ -74,25 +75,6 @@ ByteBits BitsOf(const char* bytes) {
 #endif
 }
 
-// Moves `count` bytes from `from` to `to` in moves of a fixed size, the last of them overlapping
-// the one before; `count` is small, a field's width at most.
-__attribute__((always_inline)) inline void MoveBytes(char* to, const char* from, std::size_t count) {
-  if (count >= 16) {
-    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
-    std::memcpy(to + count - 16, from + count - 16, 16);
-  } else if (count >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else if (count > 0) {
-    to[0] = from[0];
-    to[count / 2] = from[count / 2];
-    to[count - 1] = from[count - 1];
-  }
-}
-
 constexpr std::size_t kTailBytes = 2 * kBlockBytes;
 
 // Where the line's last kTailBytes begin, the whole line's when it is shorter.
@@ -117,7 +99,7 @@ __attribute__((always_inline)) inline std::size_t ValueEndInTail(std::string_vie
     // A line shorter than a block, in a copy padded with zeros, which end the value as the line's
     // end does.
     char padded[kBlockBytes] = {};
-    MoveBytes(padded, line.data(), size);
+    text::CopySmall(padded, line.data(), size);
     const ByteBits bits = BitsOf(padded);
     blanks = bits.blanks;
     zeros = bits.zeros;
@@ -155,7 +137,7 @@ __attribute__((always_inline)) inline void CopyValue(std::string_view line, int 
   } else {
     end = ValueEnd(line, first, limit);
   }
-  MoveBytes(record.Field(field), line.data() + first, end - first);
+  text::CopySmall(record.Field(field), line.data() + first, end - first);
 }
 
 bool HasMark(std::string_view line) {
@@ -195,7 +177,7 @@ __attribute__((always_inline)) inline int AddressColumnOf(std::string_view fromL
 
 void TakeArea(std::string_view area, msgdb::MessageRecord& record) {
   std::memset(record.Field(msgdb::kAreaField), ' ', msgdb::kAreaField.width);
-  MoveBytes(record.Field(msgdb::kAreaField), area.data(), std::min<std::size_t>(area.size(), kAreaLongest));
+  text::CopySmall(record.Field(msgdb::kAreaField), area.data(), std::min<std::size_t>(area.size(), kAreaLongest));
 }
 
 void CopyField(std::string_view line, int start, msgdb::RecordField field, int width, msgdb::MessageRecord& record) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/small_copy.h"
+
 namespace settings {
 
 // The text a header date is read from, one character per position. A position outside the text
@@ -34,7 +36,7 @@ class DateSource {
       std::memset(out, 0, count);  // a fixed size: a few stores
       const long available = index < length ? (length - index < count ? length - index : count) : 0;
       if constexpr (count >= 16 && count <= 32) {
-        CopyShort(text + index, available, out);  // a small window: no call for a few bytes
+        ::text::CopySmall(out, text + index, static_cast<std::size_t>(available));  // no call for a few bytes
       } else if (available > 0) {
         std::memcpy(out, text + index, static_cast<std::size_t>(available));
       }
@@ -44,25 +46,6 @@ class DateSource {
   }
 
  private:
-  // The `count` (0 to 32) characters at `from` into `out`, with two copies of a fixed size that
-  // overlap where `count` is less than twice that size.
-  static void CopyShort(const char* from, long count, char* out) {
-    if (count >= 16) {
-      std::memcpy(out, from, 16);
-      std::memcpy(out + count - 16, from + count - 16, 16);
-    } else if (count >= 8) {
-      std::memcpy(out, from, 8);
-      std::memcpy(out + count - 8, from + count - 8, 8);
-    } else if (count >= 4) {
-      std::memcpy(out, from, 4);
-      std::memcpy(out + count - 4, from + count - 4, 4);
-    } else if (count > 0) {
-      out[0] = from[0];
-      out[count / 2] = from[count / 2];
-      out[count - 1] = from[count - 1];
-    }
-  }
-
   DateSource(const char* characters, long count, long first) : text(characters), length(count), start(first) {}
 
   const char* text;
