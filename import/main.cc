@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   // The lines are gathered into one write a batch of messages, which needs no second buffer.
   platform::DescriptorConsole console(STDOUT_FILENO);
-  platform::StderrConsole errors;  // each of its lines after what waits in standard output
+  platform::StderrConsole errors;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const import::ImportOutcome outcome = import::RunLoadmsg(arguments, platform::FindProgramLocation(argv[0]),
                                                            fileSystem, directories, clock, console, errors);

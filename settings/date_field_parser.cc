@@ -92,9 +92,7 @@ struct PackedName {
   }
 
   // A word's lowest `count` bytes, all of them from 8 on.
-  static std::uint64_t BytesMask(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-  }
+  static std::uint64_t BytesMask(std::size_t count) { return kLowBytes.masks[count >= 8 ? 8 : count]; }
 
   // Whether the zero-terminated name in `room` (kMonthNameBytes) is this one: its bytes up to this
   // one's zero byte are the same, that zero included, whatever follows in the room.

@@ -142,42 +142,23 @@ TEST(DateFieldParserTest, MonthNamesMatchWholeAtEveryLength) {
 
 // A zero byte as the separator: the end of the line ends the name as the zero byte would.
 TEST(DateFieldParserTest, ZeroSeparatorEndsTheMonthAtTheLinesEnd) {
-  Settings settings;
-  settings.separator = '\0';
-  std::strcpy(settings.dateOrder, "DAM");
-  EXPECT_EQ("19940105", ParseLine(std::string(64, 'x') + std::string("05\0"
-                                                                     "94\0"
-                                                                     "Ene",
-                                                                     10),
-                                  settings)
-                            .date);
-  EXPECT_EQ("19940105", ParseLine(std::string(64, 'x') + std::string("05\0"
-                                                                     "94\0"
-                                                                     "Ene\0"
-                                                                     "x",
-                                                                     12),
-                                  settings)
-                            .date);
-  EXPECT_EQ("        ", ParseLine(std::string(64, 'x') + std::string("05\0"
-                                                                     "94\0"
-                                                                     "En",
-                                                                     9),
-                                  settings)
-                            .date);
-  // The same in the usual order.
-  std::strcpy(settings.dateOrder, "DMA");
-  EXPECT_EQ("19940105", ParseLine(std::string(64, 'x') + std::string("05\0"
-                                                                     "Ene\0"
-                                                                     "94",
-                                                                     9),
-                                  settings)
-                            .date);
-  EXPECT_EQ("        ", ParseLine(std::string(64, 'x') + std::string("05\0"
-                                                                     "En\0"
-                                                                     "94",
-                                                                     8),
-                                  settings)
-                            .date);
+  using namespace std::string_literals;
+  const struct {
+    const char* order;
+    std::string date;  // at the end of the line
+    const char* read;
+  } cases[] = {
+      {"DAM", "05\094\0Ene\0"s, "19940105"}, {"DAM", "05\094\0Ene\0x\0"s, "19940105"},
+      {"DAM", "05\094\0En\0"s, "        "},  {"DMA", "05\0Ene\094"s, "19940105"},  // the usual order
+      {"DMA", "05\0En\094"s, "        "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order + (" " + std::to_string(c.date.size())));
+    Settings settings;
+    settings.separator = '\0';
+    std::strcpy(settings.dateOrder, c.order);
+    EXPECT_EQ(c.read, ParseLine(std::string(64, 'x') + c.date, settings).date);
+  }
 }
 
 TEST(DateFieldParserTest, ReadersAdvanceThePosition) {
